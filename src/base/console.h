@@ -1,0 +1,56 @@
+// The console: the screen model, the key queue and an optional view that shows the screen.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "base/keys.h"
+#include "base/screen.h"
+
+namespace quorlen {
+
+// A view of the screen (the terminal). The console tells it about changes; the view decides
+// when to draw, and draws only what changed.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The screen changed; the view may draw now or later (it limits its own frame rate).
+  virtual void changed(const Screen& screen) = 0;
+  // The program is about to wait for a key: what the screen holds must be visible now.
+  virtual void flush(const Screen& screen) = 0;
+};
+
+class Console {
+ public:
+  explicit Console(KeySource& keys, Display* display = nullptr);
+
+  void clearScreen();
+  void setColor(long foreground);
+  void setColor(long foreground, long background);
+  void moveCursor(long row, long column);
+  void printText(std::string_view s);
+  void printLine(std::string_view s);
+
+  // The next key from the queue, removed from it; "" when none is waiting. Never echoes. Ends
+  // the program (status 2) when the key source has ended and the queue is empty.
+  std::string pollKey();
+  // Returns at the next key press after the call; the key stays in the queue. Ends the program
+  // (status 2) when the key source has ended.
+  void waitKey();
+  // Empties the key queue.
+  void clearKeys();
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+ private:
+  void changed();
+
+  Screen screen_;
+  KeySource& keys_;
+  Display* display_;
+  std::deque<std::string> queue_;
+};
+
+}  // namespace quorlen

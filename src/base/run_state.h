@@ -1,0 +1,26 @@
+// The state one run shares between its steps: the console, the channels, the random numbers and
+// the module-level values of the conversion. Passed by reference to every step.
+#pragma once
+
+#include <string>
+
+#include "base/channels.h"
+#include "base/console.h"
+#include "base/random.h"
+
+namespace quorlen {
+
+struct RunState {
+  RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
+
+  Console& console;
+  Channels& channels;
+  Random& random;
+
+  std::string currentStatement;  // the statement the first pass is working on
+  long menuNumber = 1;           // picks the variable of the next converted menu
+  std::string outputName;        // typed on the output-name screen
+  std::string inputName;         // typed on the input-name screen
+};
+
+}  // namespace quorlen

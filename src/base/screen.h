@@ -1,0 +1,64 @@
+// The 80 x 25 text screen as plain data: cells of a byte and an attribute, the cursor and the
+// current colours, with the printing rules of the console. Nothing here touches a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorlen {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never does
+
+struct Cell {
+  unsigned char byte = ' ';
+  unsigned char attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // Console operations. setColor and moveCursor check every argument before changing anything
+  // and raise RunTimeError 5 on a bad one.
+  void clearScreen();
+  void setColor(long foreground);
+  void setColor(long foreground, long background);
+  void moveCursor(long row, long column);
+  void printText(std::string_view s);
+  void printLine(std::string_view s);
+
+  // Inspection (rows and columns from 1).
+  const Cell& at(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
+  std::string rowBytes(int row) const;  // the 80 bytes of a row
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }  // logical column 1..81
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  // blink (0x80) | (background mod 8) * 16 | (foreground mod 16)
+  unsigned char attribute() const;
+  // Grows by one at every change of a cell or of the cursor; lets a view skip unchanged frames.
+  std::uint64_t version() const { return version_; }
+  // Number of bells rung (byte 7) since the last call; the view beeps for them.
+  int takeBells();
+
+ private:
+  void writeByte(unsigned char b);
+  void lineEnd();
+  void scrollUp();
+  void fillRows(int first, int last);
+
+  std::array<Cell, kRows * kColumns> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::uint64_t version_ = 0;
+  int bells_ = 0;
+};
+
+}  // namespace quorlen

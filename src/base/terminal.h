@@ -1,0 +1,35 @@
+// The interactive front end: the screen drawn on a real terminal with ncursesw, and the
+// terminal's keys turned into PC keys. A thin view over the model; it keeps no program state.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/console.h"
+#include "base/keys.h"
+
+namespace quorlen {
+
+// The PC key (one byte, or 0 and a scan code) for an ncurses key code; "" for keys that have
+// none. Ordinary bytes map to themselves, with 127 and KEY_BACKSPACE as Backspace (8).
+std::string pcKeyForCursesKey(int key);
+
+class Terminal : public Display, public KeySource {
+ public:
+  // Takes over the terminal on stdin/stdout and installs the handlers for SIGINT, SIGTERM and
+  // SIGHUP, which end the program through a stop request.
+  Terminal();
+  // Restores the terminal (cursor, colours, echo, line mode); the last screen stays visible.
+  ~Terminal() override;
+  void restore();
+
+  void changed(const Screen& screen) override;
+  void flush(const Screen& screen) override;
+  bool fetch(std::deque<std::string>& queue, bool wait) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorlen

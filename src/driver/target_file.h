@@ -1,0 +1,26 @@
+// The framing lines of a TI-89 program text file, and the copy step that writes the target file.
+#pragma once
+
+#include <string>
+
+#include "base/run_state.h"
+
+namespace quorlen {
+
+inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
+inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
+inline constexpr const char* kWorkFile = "c:\\outsput.txt";
+
+// "c:\" + name + ".txt"
+std::string targetFileName(const std::string& outputName);
+
+// The seven header lines, on channel #2.
+void writeHeader(RunState& state);
+// The three footer lines, on channel #2.
+void writeFooter(RunState& state);
+
+// Writes the target file once more from the work file; leaves #1 (target, writing) and #2 (work
+// file, reading, at its end) open.
+void copyToTarget(RunState& state);
+
+}  // namespace quorlen

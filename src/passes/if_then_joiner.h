@@ -1,0 +1,12 @@
+// The If-Then joiner: writes the current statement, joined with a following "Then".
+#pragma once
+
+#include "base/run_state.h"
+
+namespace quorlen {
+
+// Channel #1 reads the statement file just after the current statement; channel #2 writes the
+// work file.
+void joinIfThen(RunState& state);
+
+}  // namespace quorlen
