@@ -5,8 +5,14 @@
 
 namespace quorlen {
 
-// The program's entry procedure; it ends only by ending the program (a ProgramEnd).
+// The program's entry procedure: name entry, conversion, error handling. It ends only by ending
+// the program (a ProgramEnd).
 [[noreturn]] void runConversion(RunState& state);
+
+// The conversion once both names are known and the input name is not "exit": splitter, first
+// pass, second pass, copy step, final display. Ends the program; errors propagate as
+// RunTimeError to the caller (runConversion hands them to the error handler).
+[[noreturn]] void convertProgram(RunState& state);
 
 // Runs runConversion to its end and returns the exit status; every channel is closed when it
 // returns.
