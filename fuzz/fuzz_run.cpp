@@ -1,0 +1,152 @@
+// The whole program in-process on an arbitrary source file and key stream: a virtual drive in
+// memory, the screen model, no terminal.
+//
+// Checked: every run ends through one of the program's endings; the screen model stays in
+// range; after a finished conversion the target file has as many lines as the work file had and
+// both work files are gone; and a source with nothing to convert comes out as the header, its
+// statements unchanged, and the footer.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/channels.h"
+#include "base/console.h"
+#include "base/drive.h"
+#include "base/errors.h"
+#include "base/keys.h"
+#include "base/random.h"
+#include "base/run_state.h"
+#include "driver/run.h"
+#include "fuzz_check.h"
+#include "support/faulty_drive.h"
+
+using namespace quorlen;
+
+namespace {
+
+size_t countLines(const std::string& file) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < file.size(); ++i) {
+    if (file[i] == '\r' && file[i + 1] == '\n') ++n;
+  }
+  return n;
+}
+
+// Statements of one source line, split at colons outside strings; an open string is closed.
+void splitLine(std::string_view line, std::vector<std::string>& out) {
+  std::string statement;
+  bool inString = false;
+  for (char c : line) {
+    if (c == '"') inString = !inString;
+    if (c == ':' && !inString) {
+      out.push_back(statement);
+      statement.clear();
+    } else {
+      statement += c;
+    }
+  }
+  if (inString) statement += '"';
+  out.push_back(statement);
+}
+
+bool plain(std::string_view source) {
+  static const std::string_view kWords[] = {
+      "Menu(", "If", "Then", "For(", "While", "Repeat", "End", "Disp", "Output(", "Text(",
+      "Pt-On(", "Pt-Off(", "ClrHome", "\xfc", "\xc1", "\xf8", "\xe2\x86\x92", "\xce\xb8",
+      "\xe2\x89\xa0", "\xef\xbb\xbf"};
+  for (std::string_view w : kWords) {
+    if (source.find(w) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t mode = data[0];
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  size_t cut = rest.find('\xff');
+  std::string_view keyPart = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+  std::string_view sourcePart = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+
+  // In "plain" mode the source is made of CR LF lines without the bytes that the reading rules
+  // treat specially, so that its statements can be predicted.
+  std::string source;
+  std::vector<std::string> expectedStatements;
+  bool predictable = (mode & 1) != 0;
+  if (predictable) {
+    size_t start = 0;
+    while (start <= sourcePart.size()) {
+      size_t nl = sourcePart.find('\n', start);
+      std::string_view line = sourcePart.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+      for (char c : line) {
+        if (c == '\0' || c == '\x1a' || c == '\r') predictable = false;
+      }
+      source.append(line);
+      source.append("\r\n");
+      splitLine(line, expectedStatements);
+      if (nl == std::string_view::npos) break;
+      start = nl + 1;
+    }
+    predictable = predictable && plain(source);
+  } else {
+    source.assign(sourcePart);
+  }
+
+  // Usually the names come first so that the conversion itself runs.
+  std::string keys = (mode & 2) ? std::string(keyPart) : "OUT\rSRC\r" + std::string(keyPart) + "x";
+
+  MemoryDrive memory;
+  memory.files["SRC.txt"] = source;
+  testing::FaultyDrive drive(memory);
+  std::string workFileAtDeletion;
+  bool workFileDeleted = false;
+  drive.beforeCall = [&](testing::DriveOp op, const std::string& path) {
+    if (op == testing::DriveOp::kRemove && path == "outsput.txt") {
+      workFileAtDeletion = memory.files[path];
+      workFileDeleted = true;
+    }
+  };
+
+  ScriptedKeys script(keys);
+  Console console(script);
+  Channels channels(drive);
+  Random random([] { return TimeOfDay{12, 0, 0, 0}; });
+  RunState state(console, channels, random);
+  int status = runProgram(state);
+
+  FUZZ_CHECK(status == kExitFinished || status == kExitFailed || status == kExitKeysRanOut);
+  const Screen& screen = console.screen();
+  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= kRows);
+  FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1);
+  FUZZ_CHECK(screen.foreground() >= 0 && screen.foreground() <= 31);
+  FUZZ_CHECK(screen.background() >= 0 && screen.background() <= 15);
+  // The source is only ever read, unless the user named it as a file the run writes.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return s;
+  };
+  bool sourceNamedForWriting = upper(state.outputName) == "SRC" ||
+                               upper(state.inputName) == "OUTSPUT" ||
+                               upper(state.inputName) == "OUTSPUT2";
+  FUZZ_CHECK(memory.files["SRC.txt"] == source || sourceNamedForWriting);
+
+  if (status == kExitFinished && workFileDeleted) {
+    FUZZ_CHECK(memory.files.count("outsput.txt") == 0);
+    FUZZ_CHECK(memory.files.count("outsput2.txt") == 0);
+    auto target = memory.files.find(state.outputName + ".txt");
+    FUZZ_CHECK(target != memory.files.end());
+    FUZZ_CHECK(countLines(target->second) == countLines(workFileAtDeletion));
+    if (predictable && (mode & 2) == 0) {
+      std::string expected =
+          "\\START92\\\r\n\\COMMENT=89 code by Orvane\r\n\\NAME=SRC\r\n\\FILE=OUT.89P\r\n()\r\n"
+          "Prgm\r\nDisp \"     \"&\"89 Code By Orvane\"\r\n";
+      for (const std::string& s : expectedStatements) expected += s + "\r\n";
+      expected += "EndPrgm\r\n\r\n\\STOP92\\\r\n";
+      FUZZ_CHECK(target->second == expected);
+    }
+  }
+  return 0;
+}
