@@ -1,0 +1,39 @@
+#include "base/stop.h"
+
+#include <atomic>
+
+#include "base/errors.h"
+
+namespace quorlen {
+
+namespace {
+
+// The status of the requested end, plus one; 0 while nothing was requested. A lock-free atomic
+// is safe to touch from a signal handler.
+std::atomic<int> requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+}  // namespace
+
+void requestStop(int status) noexcept {
+  requested.store(status + 1, std::memory_order_relaxed);
+}
+
+void checkStop() {
+  // Taking the request clears it: the unwinding that follows closes the channels, and their
+  // checks must not throw a second time.
+  // A plain load first keeps the common case cheap; it runs on every console operation.
+  if (requested.load(std::memory_order_relaxed) == 0) return;
+  int value = requested.exchange(0, std::memory_order_relaxed);
+  if (value != 0) throw ProgramEnd{value - 1};
+}
+
+bool stopRequested() noexcept {
+  return requested.load(std::memory_order_relaxed) != 0;
+}
+
+void clearStopRequest() noexcept {
+  requested.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace quorlen
