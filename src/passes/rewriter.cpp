@@ -1,0 +1,109 @@
+#include "passes/rewriter.h"
+
+#include "base/errors.h"
+#include "base/strings.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr char kStoreArrow = static_cast<char>(252);
+constexpr char kTheta = static_cast<char>(193);
+constexpr char kNotEqual = static_cast<char>(248);
+
+// Every rule builds its new line by concatenation, which cannot make a string longer than the
+// string limit.
+void checkLength(const std::string& line) {
+  if (line.size() > static_cast<std::size_t>(kMaxStringLength)) {
+    throw RunTimeError(kIllegalFunctionCall);
+  }
+}
+
+// "For(", "Output(", "Text(", "Pt-On(", "Pt-Off(": the command keyword, a space and the bare
+// arguments; one final ")" is dropped.
+void rewriteCall(std::string& line, std::size_t keywordLength, std::string_view replacement) {
+  std::string_view rest = std::string_view(line).substr(keywordLength);
+  if (!line.empty() && line.back() == ')') rest.remove_suffix(1);
+  std::string result;
+  result.reserve(replacement.size() + rest.size());
+  result.append(replacement);
+  result.append(rest);
+  checkLength(result);
+  line = std::move(result);
+}
+
+// The screen offset of the TI-89 text area, put in front of both coordinates.
+void adjustOutputCoordinates(std::string& line) {
+  std::size_t c1 = line.find(',');
+  if (c1 == std::string::npos || line.find(',', c1 + 1) == std::string::npos) {
+    throw RunTimeError(kIllegalFunctionCall);
+  }
+  line.replace(c1, 1, "+19,9+");
+  checkLength(line);
+}
+
+bool isSpecial(char c) {
+  return c == kStoreArrow || c == kTheta || c == kNotEqual;
+}
+
+// Every store arrow, theta and not-equal sign becomes its TI-89 escape.
+std::string escapeSpecialBytes(std::string_view line) {
+  std::string result;
+  result.reserve(line.size() + 16);
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (!isSpecial(c)) continue;
+    result.append(line.substr(done, i - done));
+    result.append(c == kStoreArrow ? "\\->\\" : c == kTheta ? "\\theta\\" : "\\!=\\");
+    done = i + 1;
+  }
+  result.append(line.substr(done));
+  checkLength(result);
+  return result;
+}
+
+}  // namespace
+
+RewriteResult rewriteStatement(std::string_view input) {
+  RewriteResult result;
+  std::string line(input);
+
+  if (line.ends_with("Then")) result.openedKinds.emplace_back("THEN");
+  if (line.starts_with("Disp ")) {
+    line.insert(5, "\"     \"&");
+    checkLength(line);
+  }
+  if (line.starts_with("For(")) {
+    rewriteCall(line, 4, "For ");
+    result.openedKinds.emplace_back("FOR");
+  }
+  if (line.starts_with("While")) result.openedKinds.emplace_back("WHILE");
+  if (line.starts_with("Repeat")) result.openedKinds.emplace_back("REPEAT");
+  if (line == "ClrHome") line = "ClrIO";
+  if (line.starts_with("Output(")) {
+    rewriteCall(line, 7, "Output ");
+    adjustOutputCoordinates(line);
+  }
+  if (line.starts_with("Text(")) rewriteCall(line, 5, "PxlText ");
+  if (line.starts_with("Pt-On(")) rewriteCall(line, 6, "PtOn ");
+  if (line.starts_with("Pt-Off(")) rewriteCall(line, 7, "PtOff ");
+
+  if (line == "End") {
+    result.isBlockEnd = true;
+    return result;
+  }
+  bool special = false;
+  bool notEqual = false;
+  for (char c : line) {
+    if (isSpecial(c)) {
+      special = true;
+      if (c == kNotEqual) notEqual = true;
+    }
+  }
+  if (notEqual) result.echo = line;
+  result.text = special ? escapeSpecialBytes(line) : std::move(line);
+  return result;
+}
+
+}  // namespace quorlen
