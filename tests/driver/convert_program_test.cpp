@@ -1,0 +1,157 @@
+// Whole small programs through the conversion, with the names set directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "driver_fixture.h"
+
+namespace quorlen::driver_testing {
+namespace {
+
+std::vector<std::string> header(const std::string& inputName, const std::string& outputName) {
+  return {"\\START92\\",
+          "\\COMMENT=89 code by Orvane",
+          "\\NAME=" + inputName,
+          "\\FILE=" + outputName + ".89P",
+          "()",
+          "Prgm",
+          "Disp \"     \"&\"89 Code By Orvane\""};
+}
+
+std::vector<std::string> targetLines(const std::string& in, const std::string& out,
+                                     const std::vector<std::string>& body) {
+  std::vector<std::string> lines = header(in, out);
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.insert(lines.end(), {"EndPrgm", "", "\\STOP92\\"});
+  return lines;
+}
+
+TEST(ConvertProgram, EmptySourceGivesTheTenFramingLines) {
+  Rig rig;
+  rig.put("EMPTY.txt", "");
+  EXPECT_EQ(rig.convert("OUT1", "EMPTY"), kExitFinished);
+  const std::vector<std::string> want = targetLines("EMPTY", "OUT1", {});
+  ASSERT_EQ(want.size(), 10u);
+  EXPECT_EQ(rig.get("OUT1.txt"), textFile(want));
+  EXPECT_FALSE(rig.exists("outsput.txt"));
+  EXPECT_FALSE(rig.exists("outsput2.txt"));
+}
+
+TEST(ConvertProgram, FinalDisplayColoursComeFromRandomForegroundFirst) {
+  Rig rig;
+  rig.put("EMPTY.txt", "");
+  ASSERT_EQ(rig.convert("OUT1", "EMPTY"), kExitFinished);
+
+  Random expected(fixedTime);
+  expected.seedRandom();
+  const std::vector<std::string> lines = targetLines("EMPTY", "OUT1", {});
+  const Screen& screen = rig.console.screen();
+  EXPECT_EQ(rowText(screen, 1), "FINISHED PROGRAM (PRESS ANY KEY)");
+  EXPECT_EQ(screen.at(1, 1).attribute, 0x0F);
+  EXPECT_EQ(rowText(screen, 2), "");
+  long background = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = static_cast<int>(i) + 3;
+    const auto foreground = static_cast<long>(std::floor(double{expected.nextRandom()} * 15)) + 1;
+    background = static_cast<long>(std::floor(double{expected.nextRandom()} * 15)) + 1;
+    ASSERT_GE(foreground, 1);
+    ASSERT_LE(background, 15);
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(rowText(screen, row), lines[i]);
+    if (!lines[i].empty()) {
+      EXPECT_EQ(screen.at(row, 1).attribute, (background % 8) * 16 + foreground);
+    }
+  }
+  EXPECT_EQ(rowText(screen, 13), "");
+  EXPECT_EQ(rowText(screen, 14), "(Press any key to continue)");
+  // White on the background drawn for the last line.
+  EXPECT_EQ(screen.at(14, 1).attribute, (background % 8) * 16 + 15);
+  EXPECT_EQ(screen.cursorRow(), 15);
+}
+
+// A "Text(" statement that no menu or If took goes to the work file like any other statement,
+// and the run goes on to its normal end.
+TEST(ConvertProgram, TextStatementsAreKeptAndRewritten) {
+  Rig rig;
+  rig.put("TXT.txt", textFile({"Text(10,20,\"HI\"):Disp \"Text(\"", "ClrHome", "Pt-On(1,Text(2"}));
+  EXPECT_EQ(rig.convert("OUT2", "TXT"), kExitFinished);
+  EXPECT_EQ(rig.get("OUT2.txt"),
+            textFile(targetLines(
+                "TXT", "OUT2",
+                {"PxlText 10,20,\"HI\"", "Disp \"     \"&\"Text(\"", "ClrIO", "PtOn 1,Text(2"})));
+  EXPECT_FALSE(rig.exists("outsput.txt"));
+}
+
+// Menu first, then the joiner, which writes the statement with the ")" the first pass added.
+TEST(ConvertProgram, StatementWithMenuAndIfGetsBoth) {
+  Rig rig;
+  rig.put("MI.txt", textFile({"Menu(\"If\",\"A\",B", "Then", "Lbl B", "End"}));
+  EXPECT_EQ(rig.convert("OUT3", "MI"), kExitFinished);
+  EXPECT_EQ(rig.get("OUT3.txt"),
+            textFile(targetLines(
+                "MI", "OUT3",
+                {"Dialog", "Title \"If\"", "Text \"\"", "DropDown \"Please Select:\",{\"A\"},MS",
+                 "Text \"\"", "EndDlog", "If MS= 1 ", "Goto B", "Menu(\"If\",\"A\",B) Then",
+                 "Lbl B", "EndIf"})));
+  EXPECT_EQ(
+      rig.screenLog.orderOf({"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}),
+      (std::vector<std::string>{"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}));
+}
+
+// A run-time error ends the conversion where it happened; nothing is deleted.
+TEST(ConvertProgram, FatalErrorKeepsTheWorkFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> source;
+    int error;
+    std::vector<std::string> workBody;    // the work file's body lines, without the footer
+    bool footer;                          // whether the footer reached the work file
+    std::vector<std::string> targetBody;  // target lines written before the error
+  };
+  const Case cases[] = {
+      {"Output( with one comma, in the second pass",
+       {"Disp 1", "Output(1,A)", "Disp 2"},
+       kIllegalFunctionCall,
+       {"Disp 1", "Output(1,A)", "Disp 2"},
+       true,
+       {"Disp \"     \"&1"}},
+      {"a menu without a label, in the first pass",
+       {"Disp 1", "Menu(\"T\",\"A\")", "Disp 2"},
+       kIllegalFunctionCall,
+       {"Disp 1"},
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.put("BAD.txt", textFile(c.source));
+    try {
+      rig.convert("OUT4", "BAD");
+      ADD_FAILURE() << "the conversion ended normally";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number(), c.error);
+    }
+    rig.channels.closeAll();  // as the end of the program does
+
+    EXPECT_EQ(rig.get("outsput2.txt"), textFile(c.source));
+    std::vector<std::string> work = header("BAD", "OUT4");
+    work.back() = "Disp \"89 Code By Orvane\"";
+    work.insert(work.end(), c.workBody.begin(), c.workBody.end());
+    if (c.footer) work.insert(work.end(), {"EndPrgm", "", "\\STOP92\\"});
+    EXPECT_EQ(rig.get("outsput.txt"), textFile(work));
+    if (c.footer) {
+      std::vector<std::string> target = header("BAD", "OUT4");
+      target.insert(target.end(), c.targetBody.begin(), c.targetBody.end());
+      EXPECT_EQ(rig.get("OUT4.txt"), textFile(target));
+    } else {
+      EXPECT_FALSE(rig.exists("OUT4.txt"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlen::driver_testing

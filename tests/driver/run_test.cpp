@@ -1,0 +1,89 @@
+// The whole program: name entry, conversion, error handling, exit status.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "base/errors.h"
+#include "driver/run.h"
+#include "driver_fixture.h"
+
+namespace quorlen::driver_testing {
+namespace {
+
+const char* const kFatal = "A Fatal Error has occured and will now end this program";
+
+TEST(RunProgram, ExitTypedAsInputNameSaysGoodBye) {
+  Rig rig("OUT\rexit\r");
+  EXPECT_EQ(runProgram(rig.state), kExitFinished);
+  EXPECT_EQ(rowText(rig.console.screen(), 1), "Good Bye");
+  EXPECT_EQ(rig.console.screen().at(1, 1).attribute, 0x0C);
+  EXPECT_EQ(rig.get("OUT.txt"), "");
+  EXPECT_FALSE(rig.exists("outsput.txt"));
+  EXPECT_FALSE(rig.exists("outsput2.txt"));
+}
+
+// After the file-not-found screen the run asks for the input name again and keeps the output
+// name: a second output-name screen would take DEMO as the output name and run out of keys.
+TEST(RunProgram, MissingSourceLeadsBackToTheInputName) {
+  Rig rig("OUT\rNOPE\rDEMO\rx");
+  rig.put("DEMO.txt", "Disp 1\r\n");
+  EXPECT_EQ(runProgram(rig.state), kExitFinished);
+  EXPECT_EQ(rig.get("OUT.txt"),
+            textFile({"\\START92\\", "\\COMMENT=89 code by Orvane", "\\NAME=DEMO", "\\FILE=OUT.89P",
+                      "()", "Prgm", "Disp \"     \"&\"89 Code By Orvane\"", "Disp \"     \"&1",
+                      "EndPrgm", "", "\\STOP92\\"}));
+  EXPECT_FALSE(rig.exists("outsput.txt"));
+  EXPECT_FALSE(rig.exists("outsput2.txt"));
+}
+
+TEST(RunProgram, ExitAfterAMissingSource) {
+  // EXIT in capitals is a file name like any other.
+  Rig rig("OUT\rEXIT\rexit\r");
+  EXPECT_EQ(runProgram(rig.state), kExitFinished);
+  EXPECT_EQ(rowText(rig.console.screen(), 1), "Good Bye");
+}
+
+TEST(RunProgram, FatalErrorEndsWithStatusOneAndTheBuffersWrittenOut) {
+  Rig rig("OUT\rBAD\rx");
+  rig.put("BAD.txt", "Disp 1\r\nMenu(\"T\",\"A\")\r\n");
+  EXPECT_EQ(runProgram(rig.state), kExitFailed);
+  for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+  EXPECT_GE(rig.screenLog.indexOf(kFatal), 0);
+  // The work file was still open with its lines in the buffer when the error struck.
+  EXPECT_EQ(rig.get("outsput.txt"),
+            textFile({"\\START92\\", "\\COMMENT=89 code by Orvane", "\\NAME=BAD", "\\FILE=OUT.89P",
+                      "()", "Prgm", "Disp \"89 Code By Orvane\"", "Disp 1"}));
+  EXPECT_TRUE(rig.exists("outsput2.txt"));
+  EXPECT_EQ(rig.get("OUT.txt"), "");
+}
+
+TEST(RunProgram, KeysRunningOutBeforeTheLastKeyKeepTheWorkFiles) {
+  Rig rig("OUT\rDEMO\r");
+  rig.put("DEMO.txt", "Disp 1\r\n");
+  EXPECT_EQ(runProgram(rig.state), kExitKeysRanOut);
+  EXPECT_TRUE(rig.exists("outsput.txt"));
+  EXPECT_TRUE(rig.exists("outsput2.txt"));
+  for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+}
+
+// Running out of memory is the run-time error 14 and takes the fatal-error path.
+class AllocFailingDrive : public MemoryDrive {
+ public:
+  int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override {
+    if (path == "HUGE.txt") throw std::bad_alloc();
+    return MemoryDrive::openRead(path, file);
+  }
+};
+
+TEST(RunProgram, OutOfMemoryTakesTheFatalPath) {
+  Rig rig(std::make_unique<AllocFailingDrive>(), "OUT\rHUGE\rx");
+  rig.put("HUGE.txt", "Disp 1\r\n");
+  EXPECT_EQ(runProgram(rig.state), kExitFailed);
+  EXPECT_GE(rig.screenLog.indexOf(kFatal), 0);
+  for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+}
+
+}  // namespace
+}  // namespace quorlen::driver_testing
