@@ -1,0 +1,68 @@
+#include "passes/splitter.h"
+
+#include <string>
+#include <string_view>
+
+namespace quorlen {
+
+namespace {
+
+constexpr long kSource = 1;
+constexpr long kStatements = 2;
+
+// One source line: a statement ends at every colon outside a string; the last one gets a
+// closing quote when the line leaves a string open.
+void splitLine(Channels& channels, std::string_view line) {
+  bool inString = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      inString = !inString;
+    } else if (line[i] == ':' && !inString) {
+      channels.writeLine(kStatements, line.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string_view last = line.substr(start);
+  if (inString) {
+    channels.writeText(kStatements, last);
+    channels.writeLine(kStatements, "\"");
+  } else {
+    channels.writeLine(kStatements, last);
+  }
+}
+
+// A line read from the file holds a line feed without a carriage return in front of it where
+// the file has Unix line ends; each such line feed (with a carriage return right behind it) ends
+// a source line of its own. A line feed at the very end starts no further line.
+void splitLines(Channels& channels, std::string_view text) {
+  while (true) {
+    std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      splitLine(channels, text);
+      return;
+    }
+    splitLine(channels, text.substr(0, lf));
+    std::size_t next = lf + 1;
+    if (next < text.size() && text[next] == '\r') ++next;
+    if (next == text.size()) return;
+    text.remove_prefix(next);
+  }
+}
+
+}  // namespace
+
+void splitStatements(RunState& state) {
+  state.console.clearScreen();
+  state.console.printLine("Pre-Rendering Form");
+  Channels& channels = state.channels;
+  channels.openInput("C:\\" + state.inputName + ".txt", kSource);
+  channels.openOutput("c:\\outsput2.txt", kStatements);
+  while (!channels.atEnd(kSource)) {
+    std::string line = channels.readLine(kSource);
+    splitLines(channels, line);
+  }
+  channels.closeChannels({kSource, kStatements});
+}
+
+}  // namespace quorlen
