@@ -45,10 +45,17 @@ class Channels {
 
  private:
   struct Channel;
+  void open(std::string_view name, long n, bool forWriting);
+  // The channel holding the file of this identity, or 0.
+  long holder(const std::string& identity) const;
   Channel& reading(long n, int wrongModeError);
   Channel& writing(long n);
+  bool refill(Channel& c);
+  bool hasByte(Channel& c);
+  void put(Channel& c, std::string_view s);
   void flush(Channel& c);
-  void closeOne(long n);
+  int writeOut(Channel& c);
+  int closeOne(long n);
 
   Drive& drive_;
   std::array<std::unique_ptr<Channel>, kChannelCount + 1> channels_;

@@ -1,0 +1,315 @@
+#include "base/channels.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "base/errors.h"
+#include "base/file_names.h"
+#include "base/stop.h"
+#include "base/strings.h"
+
+namespace quorlen {
+
+namespace {
+
+[[noreturn]] void raise(int number) {
+  throw RunTimeError(number);
+}
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndOfFileMark = 26;
+
+int openError(int error, bool forWriting) {
+  switch (error) {
+    case ENOENT:
+      // Opening for writing creates the file, so only its folder can be missing.
+      return forWriting ? kPathNotFound : kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+      return kPermissionDenied;
+    case EROFS:
+    case EISDIR:
+    case ENXIO:
+    case ETXTBSY:
+      return kPathFileAccessError;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kBadFileName;
+    default:
+      return forWriting ? kDeviceIoError : kFileNotFound;
+  }
+}
+
+int removeError(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    default:
+      return kPathFileAccessError;
+  }
+}
+
+// A failed read, write, truncation or close.
+int transferError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+}  // namespace
+
+struct Channels::Channel {
+  bool writing = false;
+  std::string identity;  // the upper-cased drive path: one file whatever the case of its name
+  std::unique_ptr<DriveFile> file;
+  std::array<char, kChannelBufferSize> buffer;
+  std::size_t fill = 0;  // bytes in the buffer
+  std::size_t pos = 0;   // reading: the next byte of the buffer
+  bool ended = false;    // reading: the file gave its last byte, or a byte 26 was met
+  bool truncatePending = false;
+};
+
+Channels::Channels(Drive& drive) : drive_(drive) {}
+
+Channels::~Channels() {
+  for (long n = 1; n <= kChannelCount; ++n) {
+    if (channels_[n]) closeOne(n);
+  }
+}
+
+void Channels::openInput(std::string_view name, long n) {
+  open(name, n, false);
+}
+
+void Channels::openOutput(std::string_view name, long n) {
+  open(name, n, true);
+}
+
+void Channels::open(std::string_view name, long n, bool forWriting) {
+  if (name.empty()) raise(kBadFileNameOrNumber);
+  if (n < 1 || n > kChannelCount) raise(kBadFileNameOrNumber);
+  if (channels_[n]) raise(kFileAlreadyOpen);
+  ResolvedName resolved = resolveFileName(drive_, name);
+  std::string identity = upperStr(resolved.path);
+  if (forWriting) {
+    if (holder(identity) != 0) raise(kFileAlreadyOpen);
+  } else if (!resolved.exists) {
+    raise(kFileNotFound);
+  }
+  auto channel = std::make_unique<Channel>();
+  int e = forWriting ? drive_.openWrite(resolved.path, channel->file)
+                     : drive_.openRead(resolved.path, channel->file);
+  if (e) raise(openError(e, forWriting));
+  channel->writing = forWriting;
+  channel->identity = std::move(identity);
+  channel->truncatePending = forWriting && resolved.exists;
+  channels_[n] = std::move(channel);
+}
+
+long Channels::holder(const std::string& identity) const {
+  for (long n = 1; n <= kChannelCount; ++n) {
+    if (channels_[n] && channels_[n]->identity == identity) return n;
+  }
+  return 0;
+}
+
+bool Channels::isOpen(long n) const {
+  return n >= 1 && n <= kChannelCount && channels_[n];
+}
+
+Channels::Channel& Channels::reading(long n, int wrongModeError) {
+  if (!isOpen(n)) raise(kBadFileNameOrNumber);
+  Channel& c = *channels_[n];
+  if (c.writing) raise(wrongModeError);
+  return c;
+}
+
+Channels::Channel& Channels::writing(long n) {
+  if (!isOpen(n)) raise(kBadFileNameOrNumber);
+  Channel& c = *channels_[n];
+  if (!c.writing) raise(kBadFileMode);
+  return c;
+}
+
+// Makes a byte available at the read position unless the file is at its end.
+bool Channels::refill(Channel& c) {
+  if (c.pos < c.fill) return true;
+  if (c.ended) return false;
+  checkStop();
+  std::size_t got = 0;
+  if (int e = c.file->read(c.buffer.data(), c.buffer.size(), got)) raise(transferError(e));
+  c.pos = 0;
+  c.fill = std::min(got, c.buffer.size());
+  if (c.fill == 0) c.ended = true;
+  return c.fill != 0;
+}
+
+// The next byte is there and is not the end-of-file mark, which ends the file for good.
+bool Channels::hasByte(Channel& c) {
+  if (!refill(c)) return false;
+  if (c.buffer[c.pos] != kEndOfFileMark) return true;
+  c.ended = true;
+  c.pos = c.fill;
+  return false;
+}
+
+bool Channels::atEnd(long n) {
+  return !hasByte(reading(n, kBadFileMode));
+}
+
+std::string Channels::readLine(long n) {
+  Channel& c = reading(n, kInputPastEnd);
+  if (!hasByte(c)) raise(kInputPastEnd);
+  std::string line;
+  // A carriage return right after a line feed that stayed in the line stays there too.
+  bool afterLineFeed = false;
+  auto take = [&](const char* data, std::size_t size) {
+    std::size_t room = static_cast<std::size_t>(kMaxStringLength) - line.size();
+    if (size > room) {
+      // The line is longer than a string: the part that fits is dropped, reading goes on after it.
+      c.pos += room;
+      raise(kIllegalFunctionCall);
+    }
+    try {
+      line.append(data, size);
+    } catch (const std::bad_alloc&) {
+      raise(kOutOfStringSpace);
+    }
+  };
+  while (refill(c)) {
+    const char* data = c.buffer.data();
+    std::size_t end = c.pos;
+    while (end < c.fill) {
+      char b = data[end];
+      if (b == kCarriageReturn || b == kLineFeed || b == 0 || b == kEndOfFileMark) break;
+      ++end;
+    }
+    if (end > c.pos) {
+      take(data + c.pos, end - c.pos);
+      c.pos = end;
+      afterLineFeed = false;
+    }
+    if (c.pos == c.fill) continue;
+    char b = data[c.pos];
+    if (b == kCarriageReturn && !afterLineFeed) {
+      ++c.pos;
+      if (refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+      return line;
+    }
+    if (b == kEndOfFileMark) {
+      c.ended = true;
+      c.pos = c.fill;
+      return line;
+    }
+    if (b != 0) take(data + c.pos, 1);
+    afterLineFeed = b == kLineFeed;
+    ++c.pos;
+  }
+  return line;
+}
+
+void Channels::put(Channel& c, std::string_view s) {
+  while (!s.empty()) {
+    std::size_t size = std::min(s.size(), c.buffer.size() - c.fill);
+    std::memcpy(c.buffer.data() + c.fill, s.data(), size);
+    c.fill += size;
+    s.remove_prefix(size);
+    if (c.fill == c.buffer.size()) flush(c);
+  }
+}
+
+void Channels::writeText(long n, std::string_view s) {
+  put(writing(n), s);
+}
+
+void Channels::writeLine(long n, std::string_view s) {
+  Channel& c = writing(n);
+  put(c, s);
+  put(c, "\r\n");
+}
+
+void Channels::writeQuoted(long n, std::string_view s) {
+  Channel& c = writing(n);
+  put(c, "\"");
+  put(c, s);
+  put(c, "\"\r\n");
+}
+
+void Channels::flush(Channel& c) {
+  checkStop();
+  if (int e = writeOut(c)) raise(transferError(e));
+}
+
+// Performs a pending truncation and writes the buffer to the file. A failure drops the buffered
+// bytes, so that the same failure is reported once and not again at the close.
+int Channels::writeOut(Channel& c) {
+  int e = 0;
+  if (c.truncatePending) e = c.file->truncate();
+  if (e == 0 && c.fill > 0) e = c.file->write(c.buffer.data(), c.fill);
+  c.truncatePending = false;
+  c.fill = 0;
+  return e;
+}
+
+// Closes a channel whatever happens; returns the error number of a failure, or 0.
+int Channels::closeOne(long n) {
+  std::unique_ptr<Channel> c = std::move(channels_[n]);
+  int e = c->writing ? writeOut(*c) : 0;
+  int closed = c->file->close();
+  if (e == 0) e = closed;
+  return e ? transferError(e) : 0;
+}
+
+void Channels::closeChannels(std::initializer_list<long> numbers) {
+  int failure = 0;
+  for (long n : numbers) {
+    if (!isOpen(n)) continue;
+    int e = closeOne(n);
+    if (failure == 0) failure = e;
+  }
+  if (failure) raise(failure);
+}
+
+void Channels::closeAll() {
+  int failure = 0;
+  for (long n = 1; n <= kChannelCount; ++n) {
+    if (!channels_[n]) continue;
+    int e = closeOne(n);
+    if (failure == 0) failure = e;
+  }
+  if (failure) raise(failure);
+}
+
+void Channels::deleteFile(std::string_view name) {
+  if (name.empty()) raise(kBadFileNameOrNumber);
+  ResolvedName resolved = resolveFileName(drive_, name);
+  if (!resolved.exists) raise(kFileNotFound);
+  if (holder(upperStr(resolved.path)) != 0) raise(kFileAlreadyOpen);
+  if (int e = drive_.remove(resolved.path)) raise(removeError(e));
+}
+
+}  // namespace quorlen

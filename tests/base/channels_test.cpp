@@ -1,0 +1,507 @@
+#include "base/channels.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/drive.h"
+#include "base/errors.h"
+#include "base/stop.h"
+#include "support/faulty_drive.h"
+
+namespace quorlen {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+using testing::DriveOp;
+using testing::FaultyDrive;
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+fs::path makeRoot() {
+  std::string pattern = (fs::temp_directory_path() / "quorlen-channels-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  return pattern;
+}
+
+// A fresh folder that stands for the drive root.
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() : root_(makeRoot()), drive_(root_.string()) {}
+  ~HostTest() override { fs::remove_all(root_); }
+
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(root_ / name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every line of a file until atEnd; then a further read raises 62.
+  std::vector<std::string> lines(const std::string& bytes) {
+    put("IN.TXT", bytes);
+    Channels ch(drive_);
+    ch.openInput("C:\\IN.TXT", 1);
+    std::vector<std::string> result;
+    while (!ch.atEnd(1)) result.push_back(ch.readLine(1));
+    EXPECT_EQ(errorOf([&] { ch.readLine(1); }), kInputPastEnd);
+    EXPECT_TRUE(ch.atEnd(1));
+    return result;
+  }
+
+  fs::path root_;
+  HostDrive drive_;
+};
+
+TEST_F(HostTest, LineEnds) {
+  using Lines = std::vector<std::string>;
+  const std::vector<std::pair<std::string, Lines>> table = {
+      {"a\r\nb\nc\r\n", {"a", "b\nc"}},
+      {"x\ry", {"x", "y"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"\r\r\n", {"", ""}},
+      {"a\n\rb\r\n", {"a\n\rb"}},     // a carriage return right after a lone line feed stays
+      {"a\n\r\nb", {"a\n\r\nb"}},     // ... and the line feed after it is again ordinary
+      {"\na\r", {"\na"}},             // a leading line feed is ordinary
+      {"a\n\0\rb"s, {"a\n", "b"}},    // the dropped byte 0 parts the line feed from the return
+      {"a\0b\0\r\n\0"s, {"ab", ""}},  // byte 0 is dropped; a last line of only dropped bytes is ""
+      {"a\r\n\x1a more\r\n", {"a"}},  // byte 26 ends the file for good
+      {"ab\x1a"
+       "cd\r\nef",
+       {"ab"}},
+      {"\x1a", {}},
+      {"last", {"last"}},
+      {"\xfc\xc1\xf8\x7f\r\n", {"\xfc\xc1\xf8\x7f"}},
+  };
+  for (const auto& [bytes, expected] : table) {
+    EXPECT_EQ(lines(bytes), expected) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST_F(HostTest, LinesAcrossBufferBoundaries) {
+  // A CR LF pair, a lone LF followed by CR, and byte 26 each split by the 512-byte refill.
+  for (std::size_t at : {510u, 511u, 512u, 513u, 1023u, 1024u}) {
+    std::string head(at, 'h');
+    EXPECT_EQ(lines(head + "\r\nt"), (std::vector<std::string>{head, "t"})) << at;
+    EXPECT_EQ(lines(head + "\n\rt\r\n"), (std::vector<std::string>{head + "\n\rt"})) << at;
+    EXPECT_EQ(lines(head + "\x1a\r\nt"), (std::vector<std::string>{head})) << at;
+  }
+  std::string longLine(32767, 'L');
+  EXPECT_EQ(lines(longLine + "\r\nx"), (std::vector<std::string>{longLine, "x"}));
+}
+
+TEST_F(HostTest, LineLongerThanAStringRaises5AndReadingGoesOn) {
+  put("IN.TXT", std::string(32767, 'L') + "tail\r\nnext\r\n");
+  Channels ch(drive_);
+  ch.openInput("in.txt", 1);
+  EXPECT_EQ(errorOf([&] { ch.readLine(1); }), kIllegalFunctionCall);
+  EXPECT_EQ(ch.readLine(1), "tail");
+  EXPECT_EQ(ch.readLine(1), "next");
+  EXPECT_TRUE(ch.atEnd(1));
+}
+
+TEST_F(HostTest, AtEndAfterEndOfFileMark) {
+  put("IN.TXT",
+      "a\r\n\x1a"
+      "further bytes\r\n");
+  Channels ch(drive_);
+  ch.openInput("c:\\in.txt", 1);
+  EXPECT_FALSE(ch.atEnd(1));
+  EXPECT_EQ(ch.readLine(1), "a");
+  EXPECT_TRUE(ch.atEnd(1));
+  EXPECT_EQ(errorOf([&] { ch.readLine(1); }), kInputPastEnd);
+}
+
+TEST_F(HostTest, WritingAndTruncation) {
+  put("OUT.TXT", "old contents that must go\r\n");
+  {
+    Channels ch(drive_);
+    ch.openOutput("c:\\out.txt", 2);
+    // The cut is pending until the first buffer is written or the close.
+    EXPECT_EQ(get("OUT.TXT"), "old contents that must go\r\n");
+    ch.closeChannels({2});
+  }
+  EXPECT_EQ(get("OUT.TXT"), "");
+
+  put("OUT.TXT", std::string(2000, 'o'));
+  {
+    Channels ch(drive_);
+    ch.openOutput("C:\\OUT.TXT", 2);
+    ch.writeText(2, "Title ");
+    ch.writeQuoted(2, "A\"B");
+    ch.writeLine(2, "");
+    ch.writeLine(2, "\xfc\0\x1a\n"s);
+    ch.closeChannels({1, 2, 3});
+    EXPECT_FALSE(ch.isOpen(2));
+  }
+  EXPECT_EQ(get("OUT.TXT"), "Title \"A\"B\"\r\n\r\n\xfc\0\x1a\n\r\n"s);
+
+  // A new file gets its name as written; the destructor writes out what is buffered.
+  {
+    Channels ch(drive_);
+    ch.openOutput("c:\\New.Txt", 3);
+    ch.writeText(3, "x");
+  }
+  EXPECT_EQ(get("New.Txt"), "x");
+}
+
+TEST_F(HostTest, LargeWriteAndReadBack) {
+  std::string expected;
+  {
+    Channels ch(drive_);
+    ch.openOutput("big.txt", 1);
+    for (int i = 0; i < 20000; ++i) {
+      std::string line = "line " + std::to_string(i) + std::string(i % 37, '*');
+      ch.writeLine(1, line);
+      expected += line + "\r\n";
+    }
+    ch.closeAll();
+  }
+  EXPECT_EQ(get("big.txt"), expected);
+  Channels ch(drive_);
+  ch.openInput("BIG.TXT", 1);
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(ch.readLine(1), "line " + std::to_string(i) + std::string(i % 37, '*'));
+  }
+  EXPECT_TRUE(ch.atEnd(1));
+}
+
+TEST_F(HostTest, ModesAndChannelNumbers) {
+  put("IN.TXT", "a\r\n");
+  Channels ch(drive_);
+  ch.openInput("in.txt", 1);
+  ch.openOutput("out.txt", 2);
+  EXPECT_EQ(errorOf([&] { ch.atEnd(2); }), kBadFileMode);
+  EXPECT_EQ(errorOf([&] { ch.readLine(2); }), kInputPastEnd);
+  EXPECT_EQ(errorOf([&] { ch.writeText(1, "x"); }), kBadFileMode);
+  EXPECT_EQ(errorOf([&] { ch.writeLine(1, "x"); }), kBadFileMode);
+  EXPECT_EQ(errorOf([&] { ch.writeQuoted(1, "x"); }), kBadFileMode);
+  for (long n : {0L, 3L, 255L, 256L, -1L}) {
+    EXPECT_EQ(errorOf([&] { ch.readLine(n); }), kBadFileNameOrNumber) << n;
+    EXPECT_EQ(errorOf([&] { ch.atEnd(n); }), kBadFileNameOrNumber) << n;
+    EXPECT_EQ(errorOf([&] { ch.writeText(n, "x"); }), kBadFileNameOrNumber) << n;
+    EXPECT_EQ(errorOf([&] { ch.writeLine(n, "x"); }), kBadFileNameOrNumber) << n;
+    EXPECT_EQ(errorOf([&] { ch.writeQuoted(n, "x"); }), kBadFileNameOrNumber) << n;
+  }
+  for (long n : {0L, 256L, -1L, 40000L}) {
+    EXPECT_EQ(errorOf([&] { ch.openInput("in.txt", n); }), kBadFileNameOrNumber) << n;
+    EXPECT_EQ(errorOf([&] { ch.openOutput("x.txt", n); }), kBadFileNameOrNumber) << n;
+  }
+  // Channel 255 is usable; a number in use raises 55, before the name is looked at.
+  ch.openInput("in.txt", 255);
+  EXPECT_EQ(ch.readLine(255), "a");
+  EXPECT_EQ(errorOf([&] { ch.openInput("missing.txt", 1); }), kFileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("bad|name", 2); }), kFileAlreadyOpen);
+  // The empty name comes before the channel number.
+  EXPECT_EQ(errorOf([&] { ch.openInput("", 0); }), kBadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("", 2); }), kBadFileNameOrNumber);
+
+  // Closing skips closed and impossible numbers; the channel can then be opened again.
+  ch.closeChannels({1, 3, 0, 999});
+  EXPECT_FALSE(ch.isOpen(1));
+  EXPECT_TRUE(ch.isOpen(2));
+  ch.openInput("in.txt", 1);
+  EXPECT_EQ(ch.readLine(1), "a");
+}
+
+TEST_F(HostTest, AlreadyOpenFiles) {
+  put("IN.TXT", "a\r\n");
+  Channels ch(drive_);
+  ch.openInput("c:\\in.txt", 1);
+  // Writing or deleting a file that a channel holds, whatever the case of the name.
+  EXPECT_EQ(errorOf([&] { ch.openOutput("C:\\IN.TXT", 2); }), kFileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\In.Txt"); }), kFileAlreadyOpen);
+  EXPECT_FALSE(ch.isOpen(2));
+  // A second reader is allowed.
+  ch.openInput("IN.TXT", 2);
+  EXPECT_EQ(ch.readLine(2), "a");
+  ch.closeAll();
+  ch.openOutput("new.txt", 1);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("NEW.TXT", 2); }), kFileAlreadyOpen);
+  ch.closeAll();
+  ch.deleteFile("IN.TXT");
+  EXPECT_FALSE(fs::exists(root_ / "IN.TXT"));
+  EXPECT_TRUE(fs::exists(root_ / "new.txt"));
+}
+
+TEST_F(HostTest, MissingFilesAndFolders) {
+  fs::create_directory(root_ / "Sub");
+  put("Sub/f.txt", "in sub\r\n");
+  Channels ch(drive_);
+  EXPECT_EQ(errorOf([&] { ch.openInput("c:\\nothere.txt", 1); }), kFileNotFound);
+  EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\nothere.txt"); }), kFileNotFound);
+  EXPECT_EQ(errorOf([&] { ch.deleteFile(""); }), kBadFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { ch.openInput("c:\\nodir\\f.txt", 1); }), kPathNotFound);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("c:\\nodir\\f.txt", 1); }), kPathNotFound);
+  EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\nodir\\f.txt"); }), kPathNotFound);
+  EXPECT_EQ(errorOf([&] { ch.openInput("c:\\sub\\f.txt\\g", 1); }), kPathNotFound);
+  EXPECT_FALSE(ch.isOpen(1));
+  // A folder is not a file.
+  EXPECT_EQ(errorOf([&] { ch.openInput("c:\\sub", 1); }), kPathFileAccessError);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("c:\\SUB", 1); }), kPathFileAccessError);
+  EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\sub"); }), kPathFileAccessError);
+  EXPECT_EQ(errorOf([&] { ch.openInput(std::string(300, 'n'), 1); }), kBadFileName);
+  EXPECT_FALSE(ch.isOpen(1));
+  ch.openInput("C:\\SUB\\F.TXT", 1);
+  EXPECT_EQ(ch.readLine(1), "in sub");
+  ch.openOutput("c:\\sub\\Made.txt", 2);
+  ch.closeAll();
+  EXPECT_TRUE(fs::exists(root_ / "Sub" / "Made.txt"));
+}
+
+TEST_F(HostTest, FifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((root_ / "pipe.txt").c_str(), 0600), 0);
+  Channels ch(drive_);
+  EXPECT_EQ(errorOf([&] { ch.openInput("pipe.txt", 1); }), kPathFileAccessError);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("pipe.txt", 1); }), kPathFileAccessError);
+  EXPECT_FALSE(ch.isOpen(1));
+}
+
+TEST_F(HostTest, NamesMatchWhateverTheirCase) {
+  put("AB.TXT", "upper\r\n");
+  put("Ab.txt", "mixed\r\n");
+  put("ab.txt", "lower\r\n");
+  Channels ch(drive_);
+  auto firstLine = [&](const std::string& name) {
+    ch.openInput(name, 1);
+    std::string line = ch.readLine(1);
+    ch.closeChannels({1});
+    return line;
+  };
+  EXPECT_EQ(firstLine("c:\\ab.txt"), "lower");  // an exact match wins
+  EXPECT_EQ(firstLine("c:\\Ab.txt"), "mixed");
+  EXPECT_EQ(firstLine("c:\\AB.TXT"), "upper");
+  EXPECT_EQ(firstLine("c:\\aB.tXt"), "upper");  // otherwise the first in byte order
+
+  // Writing an existing name in another case writes that file; no new one appears.
+  put("Out.Txt", "old");
+  ch.openOutput("c:\\OUT.TXT", 2);
+  ch.writeLine(2, "new");
+  ch.closeAll();
+  EXPECT_EQ(get("Out.Txt"), "new\r\n");
+  EXPECT_FALSE(fs::exists(root_ / "OUT.TXT"));
+  ch.deleteFile("c:\\out.txt");
+  EXPECT_FALSE(fs::exists(root_ / "Out.Txt"));
+
+  // Folders too; a file of the folder's name does not count as the folder.
+  put("dir", "a file");
+  fs::create_directory(root_ / "DIR");
+  put("DIR/x.txt", "deep\r\n");
+  EXPECT_EQ(firstLine("c:\\dir\\X.TXT"), "deep");
+}
+
+TEST_F(HostTest, NamesThatCannotReachOutsideTheRoot) {
+  fs::create_directory(root_ / "sub");
+  put("sub/x.txt", "x\r\n");
+  // A file beside the root that a bad name would reach.
+  std::string outside = root_.string() + "-outside.txt";
+  std::ofstream(outside) << "secret\r\n";
+  std::string outsideName = fs::path(outside).filename().string();
+
+  Channels ch(drive_);
+  const std::vector<std::string> refused = {
+      "..\\" + outsideName,
+      "c:\\..\\" + outsideName,
+      "sub\\..\\..\\" + outsideName,
+      "sub\\..\\sub\\x.txt",
+      ".\\sub\\x.txt",
+      "sub\\.\\x.txt",
+      "c:\\",
+      "c:\\\\x.txt",
+      "sub\\",
+      "\\sub\\x.txt",
+      outside,
+      "/etc/passwd",
+      "sub/x.txt",
+      "c:\\sub/x.txt",
+      "..",
+      ".",
+  };
+  for (const std::string& name : refused) {
+    EXPECT_EQ(errorOf([&] { ch.openInput(name, 1); }), kBadFileName) << name;
+    EXPECT_EQ(errorOf([&] { ch.openOutput(name, 1); }), kBadFileName) << name;
+    EXPECT_EQ(errorOf([&] { ch.deleteFile(name); }), kBadFileName) << name;
+  }
+  EXPECT_FALSE(ch.isOpen(1));
+  EXPECT_TRUE(fs::exists(outside));
+  fs::remove(outside);
+  // Dots inside a name are ordinary.
+  ch.openOutput("a..b...txt", 1);
+  ch.closeAll();
+  EXPECT_TRUE(fs::exists(root_ / "a..b...txt"));
+}
+
+TEST_F(HostTest, BadCharacters) {
+  Channels ch(drive_);
+  std::vector<std::string> refused;
+  for (char c : std::string("\"+,:;<=>[]|*?")) refused.push_back("a"s + c + "b.txt");
+  for (int c = 1; c < 32; ++c) refused.push_back("a"s + static_cast<char>(c) + "b.txt");
+  refused.push_back("a\0b.txt"s);
+  refused.push_back("d:\\x.txt");
+  refused.push_back("c:x.txt");
+  refused.push_back("c:\\a:b.txt");
+  for (const std::string& name : refused) {
+    EXPECT_EQ(errorOf([&] { ch.openOutput(name, 1); }), kBadFileName)
+        << ::testing::PrintToString(name);
+    EXPECT_EQ(errorOf([&] { ch.openInput(name, 1); }), kBadFileName)
+        << ::testing::PrintToString(name);
+  }
+  EXPECT_TRUE(fs::is_empty(root_));
+  // Bytes above 127, spaces and the other punctuation are taken.
+  for (const std::string& name : {"\xfc\x82.txt"s, "a b.txt"s, "a!#$%&'()-@^_`{}~.txt"s}) {
+    ch.openOutput(name, 1);
+    ch.closeAll();
+    EXPECT_TRUE(fs::exists(root_ / name)) << name;
+  }
+}
+
+// A drive in memory, failing where a test says.
+class FaultTest : public ::testing::Test {
+ protected:
+  MemoryDrive memory_;
+  FaultyDrive drive_{memory_};
+};
+
+TEST_F(FaultTest, HostErrorsOnOpenAndDelete) {
+  memory_.files["F.TXT"] = "f\r\n";
+  struct Case {
+    DriveOp op;
+    int error;
+    int number;
+  };
+  const std::vector<Case> table = {
+      {DriveOp::kOpenRead, EACCES, 70},       {DriveOp::kOpenRead, EPERM, 70},
+      {DriveOp::kOpenRead, EROFS, 75},        {DriveOp::kOpenRead, EIO, 57},
+      {DriveOp::kOpenRead, EMFILE, 67},       {DriveOp::kOpenRead, ENFILE, 67},
+      {DriveOp::kOpenRead, ENAMETOOLONG, 64}, {DriveOp::kOpenRead, ENOENT, 53},
+      {DriveOp::kOpenRead, EINVAL, 53},       {DriveOp::kOpenWrite, EACCES, 70},
+      {DriveOp::kOpenWrite, EROFS, 75},       {DriveOp::kOpenWrite, ENOSPC, 61},
+      {DriveOp::kOpenWrite, EDQUOT, 61},      {DriveOp::kOpenWrite, EMFILE, 67},
+      {DriveOp::kOpenWrite, ENOENT, 76},      {DriveOp::kOpenWrite, EINVAL, 57},
+      {DriveOp::kList, EACCES, 70},           {DriveOp::kList, EIO, 57},
+      {DriveOp::kKind, EACCES, 70},           {DriveOp::kKind, ENAMETOOLONG, 64},
+      {DriveOp::kRemove, EACCES, 75},         {DriveOp::kRemove, EPERM, 75},
+      {DriveOp::kRemove, EROFS, 75},          {DriveOp::kRemove, EIO, 57},
+  };
+  for (const Case& c : table) {
+    drive_.clearFaults();
+    drive_.failAt(c.op, 0, c.error);
+    Channels ch(drive_);
+    int got = 0;
+    if (c.op == DriveOp::kOpenWrite) {
+      got = errorOf([&] { ch.openOutput("f.txt", 1); });
+    } else if (c.op == DriveOp::kRemove) {
+      got = errorOf([&] { ch.deleteFile("f.txt"); });
+    } else {
+      // "f.txt" is found through the folder listing, "F.TXT" by its exact name.
+      got = errorOf([&] { ch.openInput(c.op == DriveOp::kList ? "f.txt" : "F.TXT", 1); });
+    }
+    EXPECT_EQ(got, c.number) << static_cast<int>(c.op) << " errno " << c.error;
+    EXPECT_FALSE(ch.isOpen(1));
+  }
+  drive_.clearFaults();
+  EXPECT_EQ(memory_.files["F.TXT"], "f\r\n");
+}
+
+TEST_F(FaultTest, FailedTransfers) {
+  // Disk full on the second buffer: the first stays written, the error is 61 once.
+  memory_.files["OUT.TXT"] = "old";
+  drive_.failAt(DriveOp::kWrite, 2, ENOSPC);
+  Channels ch(drive_);
+  ch.openOutput("out.txt", 2);
+  ch.writeText(2, std::string(512, 'a'));
+  EXPECT_EQ(errorOf([&] { ch.writeText(2, std::string(512, 'b')); }), kDiskFull);
+  ch.writeText(2, "c");
+  ch.closeChannels({2});
+  EXPECT_EQ(memory_.files["OUT.TXT"], std::string(512, 'a') + "c");
+
+  // A failure at the close still closes the channel, the other listed ones too, then raises.
+  drive_.clearFaults();
+  drive_.failAt(DriveOp::kWrite, 0, EIO, "one");
+  ch.openOutput("one.txt", 1);
+  ch.openOutput("two.txt", 2);
+  ch.writeText(1, "1");
+  ch.writeText(2, "2");
+  EXPECT_EQ(errorOf([&] { ch.closeChannels({1, 2}); }), kDeviceIoError);
+  EXPECT_FALSE(ch.isOpen(1));
+  EXPECT_FALSE(ch.isOpen(2));
+  EXPECT_EQ(memory_.files["two.txt"], "2");
+
+  // A failed truncation at the close of an untouched file.
+  drive_.clearFaults();
+  drive_.failAt(DriveOp::kTruncate, 0, EIO);
+  ch.openOutput("two.txt", 3);
+  EXPECT_EQ(errorOf([&] { ch.closeAll(); }), kDeviceIoError);
+  EXPECT_FALSE(ch.isOpen(3));
+
+  // A failing read raises 57 and leaves the channel open.
+  drive_.clearFaults();
+  memory_.files["IN.TXT"] = "line\r\n";
+  drive_.failAt(DriveOp::kRead, 1, EIO);
+  ch.openInput("in.txt", 1);
+  EXPECT_EQ(errorOf([&] { ch.readLine(1); }), kDeviceIoError);
+  EXPECT_TRUE(ch.isOpen(1));
+  EXPECT_EQ(ch.readLine(1), "line");
+}
+
+TEST(MemoryChannelsTest, TransfersGoInWholeBuffers) {
+  MemoryDrive drive;
+  Channels ch(drive);
+  ch.openOutput("c:\\out.txt", 2);
+  const std::string line = "Disp X";  // 8 bytes with its line end
+  for (int i = 0; i < 10000; ++i) ch.writeLine(2, line);
+  EXPECT_EQ(drive.writes, 80000u / kChannelBufferSize);  // 156 full buffers
+  ch.closeChannels({2});
+  EXPECT_EQ(drive.writes, 80000u / kChannelBufferSize + 1);  // and the rest at the close
+  ASSERT_EQ(drive.files["out.txt"].size(), 80000u);
+
+  ch.openInput("out.txt", 1);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(ch.readLine(1), line);
+  EXPECT_TRUE(ch.atEnd(1));
+  // 157 buffers with data and the one read that finds the end.
+  EXPECT_EQ(drive.reads, 80000u / kChannelBufferSize + 2);
+}
+
+TEST(MemoryChannelsTest, StopRequestEndsAtTheNextTransfer) {
+  MemoryDrive drive;
+  Channels ch(drive);
+  ch.openOutput("out.txt", 2);
+  requestStop(kExitFinished);
+  ch.writeText(2, "short text stays in the buffer");
+  EXPECT_TRUE(stopRequested());
+  bool ended = false;
+  try {
+    ch.writeText(2, std::string(600, 'x'));
+  } catch (const ProgramEnd& end) {
+    ended = true;
+    EXPECT_EQ(end.status, kExitFinished);
+  }
+  EXPECT_TRUE(ended);
+  // Taken once: the close that follows writes everything out.
+  EXPECT_FALSE(stopRequested());
+  ch.closeAll();
+  // The buffer that was full when the request came is written; the rest of the text is not.
+  EXPECT_EQ(drive.files["out.txt"], "short text stays in the buffer" + std::string(482, 'x'));
+  clearStopRequest();
+}
+
+}  // namespace
+}  // namespace quorlen
