@@ -45,9 +45,13 @@ class Screen {
   std::uint64_t version() const { return version_; }
   // Number of bells rung (byte 7) since the last call; the view beeps for them.
   int takeBells();
+  // Number of bells rung since the start; lets a view that only reads the screen beep once
+  // for the bells it has not seen yet.
+  std::uint64_t bellsRung() const { return bellsRung_; }
 
  private:
   void writeByte(unsigned char b);
+  void writeGlyph(unsigned char b);
   void lineEnd();
   void scrollUp();
   void fillRows(int first, int last);
@@ -59,6 +63,7 @@ class Screen {
   int background_ = 0;
   std::uint64_t version_ = 0;
   int bells_ = 0;
+  std::uint64_t bellsRung_ = 0;
 };
 
 }  // namespace quorlen
