@@ -1,6 +1,7 @@
 // The whole program: name entry, conversion, error handling, exit status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "base/errors.h"
 #include "driver/run.h"
 #include "driver_fixture.h"
+#include "support/faulty_drive.h"
 
 namespace quorlen::driver_testing {
 namespace {
@@ -82,6 +84,46 @@ TEST(RunProgram, OutOfMemoryTakesTheFatalPath) {
   rig.put("HUGE.txt", "Disp 1\r\n");
   EXPECT_EQ(runProgram(rig.state), kExitFailed);
   EXPECT_GE(rig.screenLog.indexOf(kFatal), 0);
+  for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+}
+
+// A run-time error raised while the handler runs is not handled again: the work file vanishes
+// before the copy step (53, with the target file open and its emptying pending), and writing the
+// target out fails when the handler closes the channels.
+// A memory drive behind the fault injector, owned as one drive.
+struct MemoryHolder {
+  MemoryDrive memory;
+};
+struct FaultyMemoryDrive : MemoryHolder, quorlen::testing::FaultyDrive {
+  FaultyMemoryDrive() : FaultyDrive(memory) {}
+};
+
+TEST(RunProgram, ErrorInsideTheHandlerGivesTheUnhandledErrorReport) {
+  using quorlen::testing::DriveOp;
+  auto drive = std::make_unique<FaultyMemoryDrive>();
+  FaultyMemoryDrive& faults = *drive;
+  int workOpens = 0;
+  faults.beforeCall = [&](DriveOp op, const std::string& path) {
+    // Opened by the second pass, by its listing, then by the copy step.
+    if (op == DriveOp::kOpenRead && path == "outsput.txt" && ++workOpens == 3) {
+      faults.failAt(DriveOp::kOpenRead, 0, ENOENT, "outsput.txt");
+      faults.failAt(DriveOp::kTruncate, 0, EIO, "OUT.txt");
+      faults.failAt(DriveOp::kWrite, 0, EIO, "OUT.txt");
+      faults.failAt(DriveOp::kClose, 0, EIO, "OUT.txt");
+    }
+  };
+  Rig rig(std::move(drive), "OUT\rDEMO\rab");
+  rig.put("DEMO.txt", "Disp 1\r\n");
+
+  EXPECT_EQ(runProgram(rig.state), kExitFailed);
+  EXPECT_EQ(workOpens, 3);
+  const int notFound =
+      rig.screenLog.indexOf("Error: File Not Found Please retype file name or type exit to quit.");
+  const int report = rig.screenLog.indexOf("Hit any key to return to system");
+  ASSERT_GE(notFound, 0);
+  EXPECT_GT(report, notFound);
+  // The run did not go back to the input name, and both keys were used.
+  EXPECT_TRUE(rig.keys.exhausted());
   for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
 }
 
