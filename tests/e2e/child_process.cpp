@@ -1,0 +1,175 @@
+#include "e2e/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace quorlen::e2e {
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (fs::temp_directory_path() / "quorlen-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchFolder::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::optional<std::string> ScratchFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ScratchFolder::exists(const std::string& name) const {
+  return fs::exists(path_ / name);
+}
+
+std::vector<std::string> ScratchFolder::names() const {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    result.push_back(entry.path().filename().string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+namespace {
+
+int decodeStatus(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+HeadlessRun runHeadless(const fs::path& folder, const std::string& keys,
+                        std::chrono::milliseconds limit) {
+  return runProcess(folder, {QUORLEN_BINARY}, keys, limit);
+}
+
+HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& argv,
+                       const std::string& keys, std::chrono::milliseconds limit) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe2");
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  int toChild = in[1];
+  int fromOut = out[0];
+  int fromErr = err[0];
+  // The program may end before it has read every key: a closed pipe must not kill the test.
+  fcntl(toChild, F_SETFL, O_NONBLOCK);
+  struct sigaction ignorePipe {};
+  ignorePipe.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGPIPE, &ignorePipe, &previous);
+
+  HeadlessRun run;
+  std::size_t written = 0;
+  if (keys.empty()) closeFd(toChild);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (fromOut >= 0 || fromErr >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3] = {{fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}, {toChild, POLLOUT, 0}};
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        closeFd(i == 0 ? fromOut : fromErr);
+      }
+    }
+    if (toChild >= 0 && fds[2].revents != 0) {
+      const ssize_t put = ::write(toChild, keys.data() + written, keys.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (written == keys.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+        closeFd(toChild);
+      }
+    }
+  }
+  closeFd(toChild);
+  closeFd(fromOut);
+  closeFd(fromErr);
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  run.status = decodeStatus(raw);
+  return run;
+}
+
+std::string sourceFile(const std::string& relativePath) {
+  std::ifstream in(fs::path(QUORLEN_SOURCE_DIR) / relativePath, std::ios::binary);
+  if (!in) throw std::runtime_error("missing " + relativePath);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> dumpLines(const std::string& dump) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(dump.substr(start, end - start));
+  }
+  if (start < dump.size()) lines.push_back(dump.substr(start));  // an unterminated tail
+  return lines;
+}
+
+}  // namespace quorlen::e2e

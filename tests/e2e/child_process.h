@@ -1,0 +1,55 @@
+// Running the built program from the tests: a private folder to run it in, and a headless run
+// with a key stream on stdin.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlen::e2e {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  // The bytes of a file, or nothing when it does not exist.
+  std::optional<std::string> read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct HeadlessRun {
+  int status = -1;        // exit status, 128 + n for signal n
+  bool timedOut = false;  // killed after the time limit
+  std::string out;        // everything written to stdout
+  std::string err;        // everything written to stderr
+};
+
+// Runs argv[0] (looked up on PATH) in `folder` with `input` written to its stdin through a pipe,
+// which is then closed. The process is killed once `limit` has passed.
+HeadlessRun runProcess(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                       const std::string& input, std::chrono::milliseconds limit);
+
+// Runs the program in `folder` with `keys` as its key stream.
+HeadlessRun runHeadless(const std::filesystem::path& folder, const std::string& keys,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// The bytes of a file of the repository.
+std::string sourceFile(const std::string& relativePath);
+
+// Splits a screen dump into its lines (without the "\n"s).
+std::vector<std::string> dumpLines(const std::string& dump);
+
+}  // namespace quorlen::e2e
