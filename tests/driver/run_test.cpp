@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "driver/run.h"
@@ -59,6 +60,28 @@ TEST(RunProgram, FatalErrorEndsWithStatusOneAndTheBuffersWrittenOut) {
                       "()", "Prgm", "Disp \"89 Code By Orvane\"", "Disp 1"}));
   EXPECT_TRUE(rig.exists("outsput2.txt"));
   EXPECT_EQ(rig.get("OUT.txt"), "");
+}
+
+// Malformed sources end on the fatal-error path, whichever step meets them.
+TEST(RunProgram, MalformedSourcesEndOnTheFatalPath) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"menu option without a label", "Menu(\"T\",\"A\")\r\n"},
+      {"menu option without a comma after it", "Menu(\"T\",A)\r\n"},
+      {"menu title without its closing quote", "Menu(\"T,\"A\",B)\r\n"},
+      {"Output( with one comma", "Output(1,A)\r\n"},
+      {"a source line over 32,767 bytes", std::string(40000, 'A') + "\r\n"},
+      {"a statement over 32,767 bytes", "Disp \"" + std::string(40000, 'A') + "\r\n"},
+  };
+  for (const auto& [what, source] : cases) {
+    SCOPED_TRACE(what);
+    Rig rig("OUT\rBAD\rx");
+    rig.put("BAD.txt", source);
+    EXPECT_EQ(runProgram(rig.state), kExitFailed);
+    EXPECT_GE(rig.screenLog.indexOf(kFatal), 0);
+    EXPECT_TRUE(rig.keys.exhausted());
+    EXPECT_TRUE(rig.exists("outsput2.txt"));
+    for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+  }
 }
 
 TEST(RunProgram, KeysRunningOutBeforeTheLastKeyKeepTheWorkFiles) {
