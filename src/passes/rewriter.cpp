@@ -42,8 +42,30 @@ void adjustOutputCoordinates(std::string& line) {
   checkLength(line);
 }
 
-bool isSpecial(char c) {
-  return c == kStoreArrow || c == kTheta || c == kNotEqual;
+// The store arrow, theta and the not-equal sign, as the calculator's own bytes and in UTF-8.
+struct Symbol {
+  std::string_view bytes;
+  std::string_view escape;
+};
+constexpr std::string_view kArrowEscape = "\\->\\";
+constexpr std::string_view kThetaEscape = "\\theta\\";
+constexpr std::string_view kNotEqualEscape = "\\!=\\";
+constexpr Symbol kSymbols[] = {
+    {"\xFC", kArrowEscape},         {"\xC1", kThetaEscape},     {"\xF8", kNotEqualEscape},
+    {"\xE2\x86\x92", kArrowEscape}, {"\xCE\xB8", kThetaEscape}, {"\xE2\x89\xA0", kNotEqualEscape},
+};
+
+// The symbol that starts at position i, or nullptr. UTF-8 uses none of the three single bytes,
+// so the two forms never overlap.
+const Symbol* symbolAt(std::string_view line, std::size_t i) {
+  for (const Symbol& symbol : kSymbols) {
+    if (line[i] == symbol.bytes[0] && line.substr(i).starts_with(symbol.bytes)) return &symbol;
+  }
+  return nullptr;
+}
+
+bool mayStartSymbol(char c) {
+  return c == kStoreArrow || c == kTheta || c == kNotEqual || c == '\xE2' || c == '\xCE';
 }
 
 // Every store arrow, theta and not-equal sign becomes its TI-89 escape.
@@ -52,11 +74,13 @@ std::string escapeSpecialBytes(std::string_view line) {
   result.reserve(line.size() + 16);
   std::size_t done = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (!isSpecial(c)) continue;
+    if (!mayStartSymbol(line[i])) continue;
+    const Symbol* symbol = symbolAt(line, i);
+    if (symbol == nullptr) continue;
     result.append(line.substr(done, i - done));
-    result.append(c == kStoreArrow ? "\\->\\" : c == kTheta ? "\\theta\\" : "\\!=\\");
-    done = i + 1;
+    result.append(symbol->escape);
+    done = i + symbol->bytes.size();
+    i = done - 1;
   }
   result.append(line.substr(done));
   checkLength(result);
@@ -95,11 +119,13 @@ RewriteResult rewriteStatement(std::string_view input) {
   }
   bool special = false;
   bool notEqual = false;
-  for (char c : line) {
-    if (isSpecial(c)) {
-      special = true;
-      if (c == kNotEqual) notEqual = true;
-    }
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!mayStartSymbol(line[i])) continue;
+    const Symbol* symbol = symbolAt(line, i);
+    if (symbol == nullptr) continue;
+    special = true;
+    if (symbol->escape == kNotEqualEscape) notEqual = true;
+    i += symbol->bytes.size() - 1;
   }
   if (notEqual) result.echo = line;
   result.text = special ? escapeSpecialBytes(line) : std::move(line);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr long kSource = 1;
 constexpr long kStatements = 2;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One source line: a statement ends at every colon outside a string; the last one gets a
 // closing quote when the line leaves a string open.
@@ -58,9 +59,14 @@ void splitStatements(RunState& state) {
   Channels& channels = state.channels;
   channels.openInput("C:\\" + state.inputName + ".txt", kSource);
   channels.openOutput("c:\\outsput2.txt", kStatements);
+  bool firstLine = true;
   while (!channels.atEnd(kSource)) {
     std::string line = channels.readLine(kSource);
-    splitLines(channels, line);
+    std::string_view text = line;
+    // Some editors put a byte-order mark in front of a UTF-8 file; it is not program text.
+    if (firstLine && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    firstLine = false;
+    splitLines(channels, text);
   }
   channels.closeChannels({kSource, kStatements});
 }

@@ -103,6 +103,48 @@ TEST(RewriterTest, RewritesEachLineOfTheTable) {
   }
 }
 
+// UTF-8 program text: the three symbols in their UTF-8 forms count like the single bytes.
+const std::string kArrow8 = "\xE2\x86\x92";
+const std::string kTheta8 = "\xCE\xB8";
+const std::string kNotEqual8 = "\xE2\x89\xA0";
+
+const std::vector<Case> kUtf8Cases = {
+    {"5" + kArrow8 + "A", "5\\->\\A"},
+    {kTheta8, "\\theta\\"},
+    {"If A" + kNotEqual8 + "B", "If A\\!=\\B", {}, "If A" + kNotEqual8 + "B"},
+    {kArrow8 + kTheta8 + kNotEqual8, "\\->\\\\theta\\\\!=\\", {}, kArrow8 + kTheta8 + kNotEqual8},
+    {"1" + kArrow8 + "A:2" + kArrow + "B", "1\\->\\A:2\\->\\B"},
+    {kTheta8 + kTheta, "\\theta\\\\theta\\"},
+    {"A" + kNotEqual8 + "B" + kNotEqual + "C",
+     "A\\!=\\B\\!=\\C",
+     {},
+     "A" + kNotEqual8 + "B" + kNotEqual + "C"},
+    {"Disp A" + kNotEqual8,
+     "Disp " + kInsert + "A\\!=\\",
+     {},
+     "Disp " + kInsert + "A" + kNotEqual8},
+    {"If " + kTheta8 + kNotEqual8 + "1 Then",
+     "If \\theta\\\\!=\\1 Then",
+     {"THEN"},
+     "If " + kTheta8 + kNotEqual8 + "1 Then"},
+    // Other UTF-8, and cut or neighbouring sequences, pass unchanged.
+    {"\xE2\x86", "\xE2\x86"},
+    {"A\xE2\x86\x93", "A\xE2\x86\x93"},
+    {"\xCE\xB9\xC3\xA9", "\xCE\xB9\xC3\xA9"},
+    {"\xE2" + kArrow8, "\xE2\\->\\"},
+    {"\xCE" + kTheta8 + "\xB8", "\xCE\\theta\\\xB8"},
+};
+
+TEST(RewriterTest, EscapesTheUtf8FormsOfTheSymbols) {
+  for (const Case& c : kUtf8Cases) {
+    SCOPED_TRACE("line: " + c.line);
+    RewriteResult r = rewriteStatement(c.line);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_EQ(r.openedKinds, c.kinds);
+    EXPECT_EQ(r.echo, c.echo);
+  }
+}
+
 TEST(RewriterTest, OnlyTheExactLineEndIsABlockEnd) {
   RewriteResult r = rewriteStatement("End");
   EXPECT_TRUE(r.isBlockEnd);

@@ -72,6 +72,28 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
   }
 }
 
+TEST(SplitterTest, DropsAByteOrderMarkAtTheStartOfTheFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::vector<SplitCase> cases = {
+      {bom + "ClrHome\r\nA\r\n", {"ClrHome", "A"}},
+      {bom + ":A\r\n", {"", "A"}},
+      {bom + "\"A:B\r\n", {"\"A:B\""}},
+      {bom + "A\nB\n", {"A", "B"}},
+      // Only the one mark at the very start.
+      {bom + bom + "A\r\n", {bom + "A"}},
+      {"A\r\n" + bom + "B\r\n", {"A", bom + "B"}},
+      {"\xEF\xBB"
+       "A\r\n",
+       {"\xEF\xBB"
+        "A"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.source));
+    PassRig rig;
+    EXPECT_EQ(split(rig, c.source), c.statements);
+  }
+}
+
 TEST(SplitterTest, ClearsTheScreenAndAnnouncesItself) {
   PassRig rig;
   rig.console.printLine("left from before");
