@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/keys.h"
@@ -13,6 +14,13 @@ namespace quorlen {
 // The PC key (one byte, or 0 and a scan code) for an ncurses key code; "" for keys that have
 // none. Ordinary bytes map to themselves, with 127 and KEY_BACKSPACE as Backspace (8).
 std::string pcKeyForCursesKey(int key);
+// The PC key for a modified cursor-block key by its extended terminfo name ("kUP5" is Ctrl+Up:
+// suffix 2 Shift, 3 Alt, 4 Shift+Alt, 5 Ctrl, 6 Shift+Ctrl, 7 Ctrl+Alt; Alt wins over Ctrl,
+// Ctrl over Shift, as on the PC); "" for other names.
+std::string pcKeyForExtendedName(std::string_view name);
+// The PC key for Alt and an ordinary key (terminals send Escape and the key): letters, digits,
+// '-' and '='; "" for keys without an Alt form.
+std::string pcKeyForAltKey(int key);
 
 class Terminal : public Display, public KeySource {
  public:

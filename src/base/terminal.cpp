@@ -1,0 +1,594 @@
+// The screen model drawn with ncursesw, and the terminal's keys turned into PC keys.
+//
+// Drawing keeps a shadow of what the terminal shows and sends only the cells that differ, and
+// only when the program is about to wait for a key or at most about 30 times a second while it
+// prints. Waiting blocks in ppoll(): the stop signals are blocked everywhere in fetch except
+// inside ppoll, so a signal either arrives before the wait (and is seen at once) or wakes it.
+//
+// Decisions worth knowing:
+// - The program runs on the terminal's alternate screen when it has one; when it ends, the last
+//   screen is written once more onto the normal screen, so that it stays visible (and in the
+//   scroll-back) after the shell prompt returns.
+// - A terminal that goes away (poll reports a hang-up or an error, or reads find only the end)
+//   ends the program like SIGHUP: a stop request with status 129, thrown at once.
+// - SIGQUIT (Ctrl+\) ends the program like the other stop signals, so that it too leaves the
+//   terminal in order.
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "base/glyphs.h"
+#include "base/stop.h"
+#include "base/terminal.h"
+
+namespace quorlen {
+
+namespace {
+
+std::string extended(int scanCode) {
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// PC scan codes of the cursor block, plain, with Ctrl and with Alt.
+struct CursorKey {
+  const char* name;  // extended terminfo name without its modifier suffix
+  int plain, ctrl, alt;
+};
+constexpr CursorKey kCursorKeys[] = {
+    {"kUP", 72, 141, 152},  {"kDN", 80, 145, 160},  {"kLFT", 75, 115, 155}, {"kRIT", 77, 116, 157},
+    {"kHOM", 71, 119, 151}, {"kEND", 79, 117, 159}, {"kPRV", 73, 132, 153}, {"kNXT", 81, 118, 161},
+    {"kIC", 82, 146, 162},  {"kDC", 83, 147, 163},
+};
+
+// Function keys: F1-F10 are consecutive, F11 and F12 are not.
+int functionScanCode(int n, int firstOfTen, int f11) {
+  if (n >= 1 && n <= 10) return firstOfTen + n - 1;
+  if (n == 11 || n == 12) return f11 + (n - 11);
+  return 0;
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kHangUpStatus = 128 + SIGHUP;
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+constexpr long kPollPauseNanoseconds = 30'000'000;
+constexpr int kEmptyWakeupsBeforeHangUp = 3;
+
+void onStopSignal(int signal) {
+  requestStop(128 + signal);
+}
+
+bool isUtf8Locale() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+const char* capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+  return s;
+}
+
+// Blocks the stop signals and SIGWINCH for the life of the object.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int s : kStopSignals) sigaddset(&blocked, s);
+    sigaddset(&blocked, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+  }
+  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+  const sigset_t& previous() const { return previous_; }
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+std::string pcKeyForCursesKey(int key) {
+  if (key >= 0 && key < 256) {
+    if (key == 127) return "\x08";     // many terminals send DEL for Backspace
+    if (key == 0) return extended(3);  // Ctrl+@ (Ctrl+2 on the PC)
+    return std::string(1, static_cast<char>(key));
+  }
+  switch (key) {
+    case KEY_BACKSPACE:
+      return "\x08";
+    case KEY_ENTER:
+      return "\r";
+    case KEY_BTAB:
+      return extended(15);
+    case KEY_UP:
+    case KEY_SR:
+      return extended(72);
+    case KEY_DOWN:
+    case KEY_SF:
+      return extended(80);
+    case KEY_LEFT:
+    case KEY_SLEFT:
+      return extended(75);
+    case KEY_RIGHT:
+    case KEY_SRIGHT:
+      return extended(77);
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_A1:
+      return extended(71);
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_C1:
+      return extended(79);
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+    case KEY_A3:
+      return extended(73);
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+    case KEY_C3:
+      return extended(81);
+    case KEY_B2:
+      return extended(76);
+    case KEY_IC:
+    case KEY_SIC:
+      return extended(82);
+    case KEY_DC:
+    case KEY_SDC:
+      return extended(83);
+    default:
+      break;
+  }
+  // Terminfo numbers the modified function keys in blocks of twelve: plain, Shift, Ctrl,
+  // Ctrl+Shift, Alt, Alt+Shift.
+  if (key > KEY_F0 && key <= KEY_F(63)) {
+    int n = key - KEY_F0;
+    int block = (n - 1) / 12;
+    int f = (n - 1) % 12 + 1;
+    int code = 0;
+    switch (block) {
+      case 0:
+        code = functionScanCode(f, 59, 133);
+        break;
+      case 1:
+        code = functionScanCode(f, 84, 135);
+        break;
+      case 2:
+      case 3:
+        code = functionScanCode(f, 94, 137);
+        break;
+      default:
+        code = functionScanCode(f, 104, 139);
+        break;
+    }
+    return code == 0 ? "" : extended(code);
+  }
+  return "";
+}
+
+std::string pcKeyForExtendedName(std::string_view name) {
+  for (const CursorKey& k : kCursorKeys) {
+    std::string_view base = k.name;
+    if (name.substr(0, base.size()) != base) continue;
+    std::string_view suffix = name.substr(base.size());
+    if (suffix.empty() || suffix == "2") return extended(k.plain);
+    if (suffix.size() != 1) return "";
+    switch (suffix[0]) {
+      case '3':
+      case '4':
+      case '7':
+        return extended(k.alt);
+      case '5':
+      case '6':
+        return extended(k.ctrl);
+      default:
+        return "";
+    }
+  }
+  return "";
+}
+
+std::string pcKeyForAltKey(int key) {
+  // Scan codes of the letter keys, by keyboard row.
+  static constexpr std::string_view kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kFirstCode[] = {16, 30, 44};
+  if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+  for (int row = 0; row < 3; ++row) {
+    std::size_t at = kLetterRows[row].find(static_cast<char>(key));
+    if (key > 0 && key < 128 && at != std::string_view::npos) {
+      return extended(kFirstCode[row] + static_cast<int>(at));
+    }
+  }
+  if (key >= '1' && key <= '9') return extended(120 + key - '1');
+  if (key == '0') return extended(129);
+  if (key == '-') return extended(130);
+  if (key == '=') return extended(131);
+  return "";
+}
+
+struct Terminal::Impl {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool utf8 = true;
+  bool colours = false;
+  bool brightByColour = false;  // 16 colours; otherwise bright foregrounds are bold
+  bool alternateScreen = false;
+  struct sigaction previousHandlers[std::size(kStopSignals)] = {};
+
+  // What the terminal shows.
+  std::array<Cell, kRows * kColumns> shown{};
+  bool shownValid = false;
+  int shownRows = 0;
+  int shownColumns = 0;
+  std::uint64_t drawnVersion = 0;
+  std::uint64_t bellsHeard = 0;
+  int cursorVisibility = -1;
+  std::chrono::steady_clock::time_point lastDraw{};
+  // The screen seen last in changed() or flush(); used only inside fetch(), which the console
+  // calls right after a flush, to redraw after a resize.
+  const Screen* lastScreen = nullptr;
+
+  std::array<short, 256> pairs{};  // colour pair by attribute & 0x7F, 0 while not made
+  short nextPair = 1;
+  std::unordered_map<int, std::string> modifiedKeys;     // dynamic key codes of kUP5 and the like
+  std::unordered_map<char32_t, unsigned char> pcByteOf;  // typed characters 128..255
+  int emptyWakeups = 0;
+
+  void start();
+  void stop();
+  short pairFor(int foreground, int background);
+  int cursesColour(int pc) const;
+  void put(int row, int column, const Cell& cell);
+  void draw(const Screen& s);
+  void resized();
+  int drain(std::deque<std::string>& queue);
+  void queueCharacter(wint_t c, std::deque<std::string>& queue);
+  void queueKeyCode(int code, std::deque<std::string>& queue);
+  void hangUp();
+  void repaintOnNormalScreen();
+};
+
+int Terminal::Impl::cursesColour(int pc) const {
+  static constexpr int kOrder[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return kOrder[pc & 7] + ((pc & 8) != 0 && brightByColour ? 8 : 0);
+}
+
+short Terminal::Impl::pairFor(int foreground, int background) {
+  if (!colours) return 0;
+  if (!brightByColour) foreground &= 7;
+  int index = background * 16 + foreground;
+  if (pairs[index] == 0 && nextPair < COLOR_PAIRS) {
+    init_pair(nextPair, static_cast<short>(cursesColour(foreground)),
+              static_cast<short>(cursesColour(background)));
+    pairs[index] = nextPair++;
+  }
+  return pairs[index];
+}
+
+void Terminal::Impl::put(int row, int column, const Cell& cell) {
+  int foreground = cell.attribute & 0x0F;
+  int background = (cell.attribute >> 4) & 0x07;
+  attr_t attributes = A_NORMAL;
+  if ((cell.attribute & 0x80) != 0) attributes |= A_BLINK;
+  if (foreground >= 8 && !brightByColour) attributes |= A_BOLD;
+  char32_t glyph = glyphCodePoint(cell.byte);
+  if (!utf8 && glyph > 0x7E) glyph = cell.byte == 0 || cell.byte == 255 ? U' ' : U'?';
+  wchar_t text[2] = {static_cast<wchar_t>(glyph), 0};
+  cchar_t c;
+  setcchar(&c, text, attributes, pairFor(foreground, background), nullptr);
+  mvwadd_wch(stdscr, row - 1, column - 1, &c);
+}
+
+void Terminal::Impl::draw(const Screen& s) {
+  lastScreen = &s;
+  if (!active) return;
+  if (shownValid && s.version() == drawnVersion && s.bellsRung() == bellsHeard) return;
+
+  int termRows = std::max(LINES, 0);
+  int termColumns = std::max(COLS, 0);
+  bool tooSmall = termRows < kRows || termColumns < kColumns;
+  // A notice goes on the row below the screen when there is one, else on the last row.
+  int rows = std::min(kRows, tooSmall && termRows <= kRows ? termRows - 1 : kRows);
+  rows = std::max(rows, 0);
+  int columns = std::min(kColumns, termColumns);
+  if (rows != shownRows || columns != shownColumns) shownValid = false;
+
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& cell = s.at(row, column);
+      Cell& seen = shown[(row - 1) * kColumns + (column - 1)];
+      if (shownValid && seen == cell) continue;
+      put(row, column, cell);
+      seen = cell;
+    }
+  }
+  shownValid = true;
+  shownRows = rows;
+  shownColumns = columns;
+
+  if (tooSmall && termRows > 0) {
+    static constexpr char kNotice[] = " Quorlen needs a terminal of 80 x 25 ";
+    int noticeRow = std::min(termRows - 1, kRows);
+    wattrset(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, noticeRow, 0, kNotice, termColumns);
+    wattrset(stdscr, A_NORMAL);
+  }
+
+  int row = s.cursorRow();
+  int column = std::min(s.cursorColumn(), kColumns);  // column 81 shows on 80
+  int visibility = row <= rows && column <= columns ? 1 : 0;
+  if (visibility != cursorVisibility) {
+    curs_set(visibility);
+    cursorVisibility = visibility;
+  }
+  if (visibility == 1) wmove(stdscr, row - 1, column - 1);
+
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (s.bellsRung() != bellsHeard) beep();  // one beep for a burst of bells
+  bellsHeard = s.bellsRung();
+  drawnVersion = s.version();
+  lastDraw = std::chrono::steady_clock::now();
+}
+
+void Terminal::Impl::resized() {
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shownValid = false;
+  if (lastScreen != nullptr) draw(*lastScreen);
+}
+
+void Terminal::Impl::queueCharacter(wint_t c, std::deque<std::string>& queue) {
+  if (c < 128) {
+    queue.push_back(pcKeyForCursesKey(static_cast<int>(c)));
+    return;
+  }
+  auto at = pcByteOf.find(static_cast<char32_t>(c));
+  if (at != pcByteOf.end()) queue.push_back(std::string(1, static_cast<char>(at->second)));
+  // Other characters have no PC key; they still count as a key press.
+}
+
+void Terminal::Impl::queueKeyCode(int code, std::deque<std::string>& queue) {
+  auto at = modifiedKeys.find(code);
+  std::string key = at != modifiedKeys.end() ? at->second : pcKeyForCursesKey(code);
+  if (!key.empty()) queue.push_back(std::move(key));
+}
+
+// Takes every key the terminal has sent so far, without waiting (beyond the short escape delay
+// that tells a lone Escape from a key sequence). Returns the number of key presses.
+int Terminal::Impl::drain(std::deque<std::string>& queue) {
+  int presses = 0;
+  for (;;) {
+    wint_t c = 0;
+    int kind = wget_wch(stdscr, &c);
+    if (kind == ERR) break;
+    if (kind == KEY_CODE_YES) {
+      if (c == KEY_RESIZE) {
+        resized();
+        continue;
+      }
+      ++presses;
+      queueKeyCode(static_cast<int>(c), queue);
+      continue;
+    }
+    ++presses;
+    if (c != 27) {
+      queueCharacter(c, queue);
+      continue;
+    }
+    // Escape followed at once by a character is how terminals send Alt and that key.
+    wint_t next = 0;
+    int nextKind = wget_wch(stdscr, &next);
+    if (nextKind == OK) {
+      std::string alt = pcKeyForAltKey(static_cast<int>(next));
+      if (!alt.empty()) {
+        queue.push_back(std::move(alt));
+        continue;
+      }
+    }
+    queue.push_back("\x1b");
+    if (nextKind == OK) {
+      ++presses;
+      queueCharacter(next, queue);
+    } else if (nextKind == KEY_CODE_YES) {
+      if (next == KEY_RESIZE) {
+        resized();
+      } else {
+        ++presses;
+        queueKeyCode(static_cast<int>(next), queue);
+      }
+    }
+  }
+  return presses;
+}
+
+void Terminal::Impl::hangUp() {
+  requestStop(kHangUpStatus);
+  checkStop();
+}
+
+void Terminal::Impl::start() {
+  std::setlocale(LC_CTYPE, "");
+  if (!isUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  utf8 = isUtf8Locale();
+
+  // Our handlers go in first, so that ncurses leaves these signals to us.
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked wait must return to look at the request
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &action, &previousHandlers[i]);
+  }
+
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      sigaction(kStopSignals[i], &previousHandlers[i], nullptr);
+    }
+    const char* type = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
+                             (type != nullptr ? type : "") + ")");
+  }
+  set_term(screen);
+  active = true;
+  alternateScreen = capability("smcup") != nullptr && capability("smcup")[0] != '\0';
+
+  cbreak();  // not raw: Ctrl+C still raises SIGINT
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, TRUE);  // lets a scrolled listing be sent as a scroll
+  set_escdelay(25);
+  if (has_colors()) {
+    start_color();
+    colours = true;
+    brightByColour = COLORS >= 16;
+  }
+
+  for (const CursorKey& k : kCursorKeys) {
+    for (const char* suffix : {"", "2", "3", "4", "5", "6", "7"}) {
+      std::string name = std::string(k.name) + suffix;
+      const char* sequence = capability(name.c_str());
+      if (sequence == nullptr) continue;
+      int code = key_defined(sequence);
+      if (code > 0) modifiedKeys[code] = pcKeyForExtendedName(name);
+    }
+  }
+  for (int b = 128; b < 256; ++b) {
+    pcByteOf[glyphCodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
+  }
+  lastDraw = std::chrono::steady_clock::now() - kFrameInterval;
+}
+
+void Terminal::Impl::repaintOnNormalScreen() {
+  // Writes the last screen with the terminal's own colour sequences; the rows end with the
+  // colours reset, so that the shell's lines below keep theirs.
+  const char* setForeground = capability("setaf");
+  const char* setBackground = capability("setab");
+  const char* reset = capability("sgr0");
+  const char* bold = capability("bold");
+  const char* blink = capability("blink");
+  std::string out;
+  for (int row = 1; row <= shownRows; ++row) {
+    int current = -1;
+    for (int column = 1; column <= shownColumns; ++column) {
+      const Cell& cell = shown[(row - 1) * kColumns + (column - 1)];
+      if (cell.attribute != current) {
+        current = cell.attribute;
+        if (reset != nullptr) out += reset;
+        int foreground = current & 0x0F;
+        if (colours && setForeground != nullptr && setBackground != nullptr) {
+          out += tiparm(setForeground, cursesColour(foreground));
+          out += tiparm(setBackground, cursesColour((current >> 4) & 0x07));
+        }
+        if (foreground >= 8 && !brightByColour && bold != nullptr) out += bold;
+        if ((current & 0x80) != 0 && blink != nullptr) out += blink;
+      }
+      char32_t glyph = glyphCodePoint(cell.byte);
+      if (!utf8 && glyph > 0x7E) {
+        out += cell.byte == 0 || cell.byte == 255 ? ' ' : '?';
+      } else {
+        out += glyphUtf8(cell.byte);
+      }
+    }
+    if (reset != nullptr) out += reset;
+    out += "\r\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Terminal::Impl::stop() {
+  if (!active) return;
+  active = false;
+  endwin();  // echo, line mode, visible cursor and colours as they were
+  if (alternateScreen) {
+    repaintOnNormalScreen();
+  } else if (LINES <= kRows) {
+    // Without an alternate screen the last screen is still there, and endwin left the cursor
+    // on its last row: move on, so that the prompt does not overwrite it.
+    std::fputs("\r\n", stdout);
+    std::fflush(stdout);
+  }
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &previousHandlers[i], nullptr);
+  }
+}
+
+Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
+  impl_->start();
+}
+
+Terminal::~Terminal() {
+  restore();
+  if (impl_->screen != nullptr) delscreen(impl_->screen);
+}
+
+void Terminal::restore() {
+  impl_->stop();
+}
+
+void Terminal::changed(const Screen& screen) {
+  impl_->lastScreen = &screen;
+  if (std::chrono::steady_clock::now() - impl_->lastDraw >= kFrameInterval) impl_->draw(screen);
+}
+
+void Terminal::flush(const Screen& screen) {
+  impl_->draw(screen);
+}
+
+bool Terminal::fetch(std::deque<std::string>& queue, bool wait) {
+  Impl& m = *impl_;
+  if (!m.active) return false;
+  SignalBlock block;  // from here on the stop signals arrive only inside ppoll
+  checkStop();
+  if (wait) {
+    m.drain(queue);  // keys typed before the call go to the queue but do not end the wait
+  } else if (m.drain(queue) > 0) {
+    return true;
+  }
+  for (;;) {
+    pollfd input{0, POLLIN, 0};
+    timespec pause{0, kPollPauseNanoseconds};
+    int ready = ppoll(&input, 1, wait ? nullptr : &pause, &block.previous());
+    if (ready < 0 && errno != EINTR) m.hangUp();
+    checkStop();  // a stop signal woke us
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.hangUp();
+    int presses = m.drain(queue);
+    if (presses > 0) {
+      m.emptyWakeups = 0;
+      return true;
+    }
+    // Readable again and again, yet no key: the terminal only has its end to give.
+    if (ready <= 0) {
+      m.emptyWakeups = 0;
+    } else if (++m.emptyWakeups >= kEmptyWakeupsBeforeHangUp) {
+      m.hangUp();
+    }
+    if (!wait) return true;
+  }
+}
+
+}  // namespace quorlen

@@ -1,0 +1,418 @@
+#include "base/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "base/console.h"
+#include "base/errors.h"
+
+// After the test framework: curses defines macros with common names.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace quorlen {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+
+std::string ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+TEST(TerminalKeysTest, CursesKeysAsPcKeys) {
+  struct Case {
+    int key;
+    std::string pc;
+  };
+  const Case cases[] = {
+      {'a', "a"},
+      {'Z', "Z"},
+      {13, "\r"},
+      {10, "\n"},
+      {9, "\t"},
+      {27, "\x1b"},
+      {8, "\x08"},
+      {127, "\x08"},
+      {KEY_BACKSPACE, "\x08"},
+      {KEY_ENTER, "\r"},
+      {0, ext(3)},
+      {200, "\xc8"},
+      {KEY_UP, ext(72)},
+      {KEY_DOWN, ext(80)},
+      {KEY_LEFT, ext(75)},
+      {KEY_RIGHT, ext(77)},
+      {KEY_HOME, ext(71)},
+      {KEY_END, ext(79)},
+      {KEY_PPAGE, ext(73)},
+      {KEY_NPAGE, ext(81)},
+      {KEY_IC, ext(82)},
+      {KEY_DC, ext(83)},
+      {KEY_SLEFT, ext(75)},
+      {KEY_SR, ext(72)},
+      {KEY_SDC, ext(83)},
+      {KEY_BTAB, ext(15)},
+      {KEY_F(1), ext(59)},
+      {KEY_F(10), ext(68)},
+      {KEY_F(11), ext(133)},
+      {KEY_F(12), ext(134)},
+      {KEY_F(13), ext(84)},   // Shift+F1
+      {KEY_F(22), ext(93)},   // Shift+F10
+      {KEY_F(23), ext(135)},  // Shift+F11
+      {KEY_F(24), ext(136)},
+      {KEY_F(25), ext(94)},  // Ctrl+F1
+      {KEY_F(34), ext(103)},
+      {KEY_F(35), ext(137)},
+      {KEY_F(36), ext(138)},
+      {KEY_F(37), ext(94)},   // Ctrl+Shift+F1 counts as Ctrl+F1
+      {KEY_F(49), ext(104)},  // Alt+F1
+      {KEY_F(58), ext(113)},
+      {KEY_F(59), ext(139)},
+      {KEY_F(60), ext(140)},
+      {KEY_RESIZE, ""},
+      {KEY_MOUSE, ""},
+      {KEY_F(0), ""},
+      {-1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pcKeyForCursesKey(c.key), c.pc) << "key " << c.key;
+}
+
+TEST(TerminalKeysTest, ModifiedCursorBlockByExtendedName) {
+  struct Case {
+    const char* name;
+    int code;  // 0: no key
+  };
+  const Case cases[] = {
+      {"kUP", 72},    {"kDN", 80},    {"kLFT", 75},   {"kDC2", 83},   {"kUP5", 141},
+      {"kDN5", 145},  {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117}, {"kNXT5", 118},
+      {"kHOM5", 119}, {"kPRV5", 132}, {"kIC5", 146},  {"kDC5", 147},  {"kHOM3", 151},
+      {"kUP3", 152},  {"kPRV3", 153}, {"kLFT3", 155}, {"kRIT3", 157}, {"kEND3", 159},
+      {"kDN3", 160},  {"kNXT3", 161}, {"kIC3", 162},  {"kDC3", 163},  {"kUP6", 141},
+      {"kUP4", 152},  {"kDC7", 163},  {"kUP8", 0},    {"kUP55", 0},   {"kf1", 0},
+      {"", 0},        {"kU", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pcKeyForExtendedName(c.name), c.code == 0 ? "" : ext(c.code)) << c.name;
+  }
+}
+
+TEST(TerminalKeysTest, AltAndAKey) {
+  struct Case {
+    int key;
+    int code;
+  };
+  const Case cases[] = {{'q', 16}, {'p', 25},  {'a', 30},  {'A', 30},  {'l', 38},  {'z', 44},
+                        {'m', 50}, {'1', 120}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
+                        {'!', 0},  {' ', 0},   {0, 0},     {300, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pcKeyForAltKey(c.key), c.code == 0 ? "" : ext(c.code)) << c.key;
+  }
+}
+
+// A child process on a pseudo-terminal of the given size. The child reports on a pipe of its
+// own, so that its report survives the terminal.
+class PtyChild {
+ public:
+  PtyChild(int rows, int columns, const std::function<void(int report)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty");
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      try {
+        body(fds[1]);
+      } catch (...) {
+        say(fds[1], "exception\n");
+      }
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    report_ = fds[0];
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    ::close(report_);
+  }
+
+  static void say(int fd, const std::string& text) {
+    if (::write(fd, text.data(), text.size()) < 0) ::_exit(3);
+  }
+
+  // Reads the terminal and the report until the report holds `marker` (or the time is up).
+  bool waitFor(const std::string& marker, std::chrono::milliseconds limit = 5s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (report.find(marker) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !pump(50)) return false;
+    }
+    return true;
+  }
+  // Reads whatever arrives during `span`.
+  void drainFor(std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) pump(20);
+  }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void closeTerminal() {
+    ::close(master_);
+    master_ = -1;
+  }
+  void resize(int rows, int columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Waits for the child to end; returns false when it did not end in time (it is then killed).
+  bool finish(std::chrono::milliseconds limit = 5s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pump(20);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        drainFor(50ms);
+        return true;
+      }
+    }
+    return false;
+  }
+  pid_t pid() const { return pid_; }
+
+  std::string output;  // what the child wrote to the terminal
+  std::string report;  // what it wrote to its report pipe
+
+ private:
+  bool pump(int timeoutMs) {
+    pollfd fds[2] = {{report_, POLLIN, 0}, {master_, POLLIN, 0}};
+    int n = ::poll(fds, master_ >= 0 ? 2 : 1, timeoutMs);
+    if (n < 0) return false;
+    char buffer[4096];
+    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
+      ssize_t got = ::read(report_, buffer, sizeof buffer);
+      if (got > 0) report.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (master_ >= 0 && (fds[1].revents & POLLIN) != 0) {
+      ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int report_ = -1;
+  bool reaped_ = false;
+};
+
+std::string modesOf(int fd) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return "no terminal";
+  return std::string("icanon=") + ((t.c_lflag & ICANON) ? "1" : "0") +
+         " echo=" + ((t.c_lflag & ECHO) ? "1" : "0") + " isig=" + ((t.c_lflag & ISIG) ? "1" : "0");
+}
+
+std::string hex(const std::string& key) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : key) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out;
+}
+
+TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
+  PtyChild child(25, 80, [](int report) {
+    std::string keys;
+    {
+      Terminal terminal;
+      Console console(terminal, &terminal);
+      console.printLine("Hello there");
+      PtyChild::say(report, "ready\n");
+      console.waitKey();
+      PtyChild::say(report, "waited\n");
+      int count = 0;
+      for (int i = 0; i < 400 && count < 12; ++i) {
+        std::string key = console.pollKey();
+        if (key.empty()) continue;
+        keys += hex(key) + " ";
+        ++count;
+      }
+      terminal.flush(console.screen());
+      terminal.restore();
+    }
+    PtyChild::say(report, "keys " + keys + "\nafter " + modesOf(0) + "\n");
+  });
+  ASSERT_TRUE(child.waitFor("ready\n"));
+  child.drainFor(200ms);  // keys typed before the wait would not end it
+  child.type("x");        // ends the wait and stays for pollKey
+  ASSERT_TRUE(child.waitFor("waited\n"));
+  // Each key alone, with a pause longer than the escape delay.
+  for (const std::string& k :
+       {"a"s, "\x7f"s, "\r"s, "\x1bOA"s, "\x1b[1;5A"s, "\x1bOP"s, "\x1b[24~"s,
+        "\x1b"
+        "a"s,
+        "\x1b"s, "\xc3\xa9"s, "\x1b[3;3~"s}) {
+    child.type(k);
+    child.drainFor(80ms);
+  }
+  ASSERT_TRUE(child.finish());
+  // x, a, Backspace, Enter, Up, Ctrl+Up, F1, F12, Alt+A, Escape, e acute (cp437 130), Alt+Del
+  EXPECT_NE(child.report.find("keys 78 61 08 0d 0048 008d 003b 0086 001e 1b 82 00a3 \n"),
+            std::string::npos)
+      << child.report;
+  EXPECT_NE(child.report.find("after icanon=1 echo=1 isig=1"), std::string::npos) << child.report;
+  // The last screen is written again once the alternate screen is left.
+  std::size_t left = child.output.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(child.output.find("Hello there", left), std::string::npos);
+}
+
+TEST(TerminalPtyTest, StopSignalsEndTheWaitAndRestoreTheTerminal) {
+  struct Case {
+    const char* name;
+    int status;
+    std::function<void(PtyChild&)> send;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", 130, [](PtyChild& c) { c.type("\x03"); }},
+      {"SIGTERM", 143, [](PtyChild& c) { ::kill(c.pid(), SIGTERM); }},
+      {"SIGHUP", 129, [](PtyChild& c) { ::kill(c.pid(), SIGHUP); }},
+      {"closed terminal", 129, [](PtyChild& c) { c.closeTerminal(); }},
+  };
+  for (const Case& c : cases) {
+    PtyChild child(25, 80, [](int report) {
+      int status = -1;
+      Terminal terminal;
+      try {
+        Console console(terminal, &terminal);
+        console.printLine("ready");
+        PtyChild::say(report, "ready\n");
+        console.waitKey();
+      } catch (const ProgramEnd& end) {
+        status = end.status;
+      }
+      terminal.restore();
+      PtyChild::say(report, "end " + std::to_string(status) + " " + modesOf(0) + "\n");
+    });
+    ASSERT_TRUE(child.waitFor("ready\n")) << c.name;
+    child.drainFor(100ms);
+    c.send(child);
+    ASSERT_TRUE(child.finish()) << c.name;
+    std::string expected = "end " + std::to_string(c.status);
+    EXPECT_NE(child.report.find(expected), std::string::npos) << c.name << ": " << child.report;
+    if (std::string(c.name) != "closed terminal") {
+      EXPECT_NE(child.report.find("icanon=1 echo=1 isig=1"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(TerminalPtyTest, GoneTerminalEndsAPollingLoopWithoutSignals) {
+  // With SIGHUP ignored, only the terminal's end can stop the loop.
+  PtyChild child(25, 80, [](int report) {
+    int status = -1;
+    Terminal terminal;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, nullptr);
+    try {
+      Console console(terminal, &terminal);
+      PtyChild::say(report, "ready\n");
+      for (;;) console.pollKey();
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    terminal.restore();
+    PtyChild::say(report, "end " + std::to_string(status) + "\n");
+  });
+  ASSERT_TRUE(child.waitFor("ready\n"));
+  child.drainFor(100ms);
+  child.closeTerminal();
+  ASSERT_TRUE(child.finish());
+  EXPECT_NE(child.report.find("end 129"), std::string::npos) << child.report;
+}
+
+TEST(TerminalPtyTest, PollingAnUnchangedScreenWritesNothing) {
+  PtyChild child(25, 80, [](int report) {
+    Terminal terminal;
+    Console console(terminal, &terminal);
+    console.setColor(14, 1);
+    console.printText("Name: ");
+    console.pollKey();  // draws
+    PtyChild::say(report, "drawn\n");
+    ::usleep(200'000);
+    PtyChild::say(report, "polling\n");
+    for (int i = 0; i < 20; ++i) console.pollKey();
+    PtyChild::say(report, "polled\n");
+    ::usleep(200'000);
+    console.printText("A");  // one changed cell
+    console.pollKey();
+    PtyChild::say(report, "typed\n");
+    ::usleep(200'000);
+    PtyChild::say(report, "done\n");
+    ::usleep(200'000);
+    terminal.restore();
+  });
+  ASSERT_TRUE(child.waitFor("polling\n"));
+  std::size_t before = child.output.size();
+  ASSERT_TRUE(child.waitFor("polled\n"));
+  EXPECT_EQ(child.output.size(), before) << ::testing::PrintToString(child.output);
+  ASSERT_TRUE(child.waitFor("done\n"));
+  std::string change = child.output.substr(before);
+  EXPECT_NE(change.find('A'), std::string::npos);
+  EXPECT_LT(change.size(), 40u) << "a one-cell change sent " << change.size() << " bytes";
+  ASSERT_TRUE(child.finish());
+}
+
+TEST(TerminalPtyTest, SmallTerminalShowsANoticeAndResizeRedraws) {
+  PtyChild child(10, 40, [](int report) {
+    Terminal terminal;
+    Console console(terminal, &terminal);
+    for (int i = 1; i <= 24; ++i) console.printText("row " + std::to_string(i) + "\r");
+    console.moveCursor(25, 1);
+    console.printText("bottom line");
+    console.pollKey();
+    PtyChild::say(report, "drawn\n");
+    for (int i = 0; i < 40; ++i) console.pollKey();  // about a second, through the resize
+    PtyChild::say(report, "resized\n");
+    terminal.restore();
+  });
+  ASSERT_TRUE(child.waitFor("drawn\n"));
+  child.drainFor(100ms);
+  EXPECT_NE(child.output.find("needs a terminal of 80 x 25"), std::string::npos);
+  EXPECT_EQ(child.output.find("bottom line"), std::string::npos);  // row 25 does not fit
+  std::size_t before = child.output.size();
+  child.resize(25, 80);
+  ASSERT_TRUE(child.waitFor("resized\n"));
+  ASSERT_TRUE(child.finish());
+  // Drawn after the resize, before the program left the alternate screen.
+  std::string after = child.output.substr(before);
+  std::size_t left = after.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_LT(after.find("bottom line"), left);
+  // The cursor, hidden while it stood outside the small terminal, is visible at the end.
+  EXPECT_GT(child.output.rfind("\x1b[?25h"), child.output.rfind("\x1b[?25l"));
+}
+
+}  // namespace
+}  // namespace quorlen
