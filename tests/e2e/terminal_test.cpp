@@ -1,0 +1,125 @@
+// The program in a real 80 x 25 terminal (tmux): the screens as a user sees them, the keys as a
+// terminal sends them, and the terminal as the program leaves it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/expected_files.h"
+#include "e2e/tmux_session.h"
+
+namespace quorlen::e2e {
+namespace {
+
+// Line mode and echo are back: stty -a lists "icanon" and "echo" without a leading "-".
+void expectLineMode(const std::string& stty) {
+  ASSERT_FALSE(stty.empty()) << "no terminal settings were recorded";
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|[ ;\n])icanon([ ;\n]|$)"))) << stty;
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|[ ;\n])echo([ ;\n]|$)"))) << stty;
+}
+
+class InTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
+    session = TmuxSession::start(scratch, drive.path());
+    if (!session) GTEST_SKIP() << "no terminal to be had: tmux is missing or cannot start";
+  }
+
+  // The rows of the pane, for failure messages.
+  std::string shown() const {
+    std::string all;
+    for (const std::string& row : session->screen()) all += "|" + row + "\n";
+    return all;
+  }
+
+  ScratchFolder scratch;  // tmux socket, status, stty
+  ScratchFolder drive;    // the program's current folder
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(InTerminal, ConvertsTheDemoAndRestoresTheTerminal) {
+  // Each wait is for the last thing a screen draws: the name field.
+  ASSERT_TRUE(session->waitFor("*Output File:*.txt")) << shown();
+  std::vector<std::string> rows = session->screen();
+  EXPECT_EQ(rows[0], "Quorlen By Orvane!");
+  EXPECT_EQ(rows[2], "File Name:");
+  EXPECT_EQ(rows[7], "         *Output File:*.txt        *");
+  EXPECT_EQ(session->paneFormat("#{pane_width}x#{pane_height}"), "80x25");
+
+  session->type("demo89");
+  ASSERT_TRUE(session->waitFor("*Output File:DEMO89.txt")) << shown();
+  session->press("BSpace");
+  ASSERT_TRUE(session->waitFor("*Output File:DEMO8.txt ")) << shown();
+  session->type("9");
+  session->press("Up");  // a cursor key is ignored
+  session->press("Enter");
+  ASSERT_TRUE(session->waitFor("*Input File: *.txt")) << shown();
+  rows = session->screen();
+  EXPECT_EQ(rows[0], "WHAT IS THE PROGRAM NAME TO BE CONVERTED?:(C:\\*.TXT) Enter= Continue");
+  EXPECT_EQ(rows[11], "         *OutPut File: demo89.txt  *");
+  EXPECT_EQ(drive.read("demo89.txt"), "") << "the target exists, empty, once the name is in";
+
+  session->type("DEMO");
+  session->press("Enter");
+  ASSERT_TRUE(session->waitFor("(Press any key to continue)")) << shown();
+  rows = session->screen();
+  EXPECT_EQ(rows[0], "For I,1,5") << shown();
+  EXPECT_EQ(rows[20], "\\STOP92\\") << shown();
+  EXPECT_TRUE(drive.exists("outsput.txt")) << "the work files go only after the last key";
+
+  session->type("x");
+  const std::optional<int> status = session->exitStatus();
+  ASSERT_TRUE(status.has_value()) << shown();
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(drive.read("demo89.txt"),
+            crlf(std::vector<std::string>(kDemo89.begin(), kDemo89.begin() + 3) +
+                 std::vector<std::string>{"\\FILE=demo89.89P"} +
+                 std::vector<std::string>(kDemo89.begin() + 4, kDemo89.end())));
+  EXPECT_EQ(drive.names(), (std::vector<std::string>{"DEMO.txt", "demo89.txt"}));
+  expectLineMode(session->settingsAfterExit());
+  EXPECT_EQ(session->paneFormat("#{cursor_flag}"), "1") << "the cursor is visible again";
+}
+
+TEST_F(InTerminal, CtrlCDuringNameEntryEndsCleanly) {
+  ASSERT_TRUE(session->waitFor("*Output File:*.txt")) << shown();
+  session->type("out");
+  session->press("Enter");
+  ASSERT_TRUE(session->waitFor("*Input File: *.txt")) << shown();
+  session->type("ab");
+  ASSERT_TRUE(session->waitFor("*Input File: AB.txt")) << shown();
+  session->press("C-c");
+  const std::optional<int> status = session->exitStatus();
+  ASSERT_TRUE(status.has_value()) << shown();
+  EXPECT_EQ(*status, 130);
+  EXPECT_EQ(drive.names(), (std::vector<std::string>{"DEMO.txt", "out.txt"}));
+  EXPECT_EQ(drive.read("out.txt"), "");
+  expectLineMode(session->settingsAfterExit());
+  EXPECT_EQ(session->paneFormat("#{cursor_flag}"), "1");
+}
+
+TEST_F(InTerminal, CtrlCAtTheFatalErrorWritesWhatTheChannelsHeld) {
+  // The second pass fails on the Output( line with the target file open for writing.
+  drive.write("bad.txt", "ClrHome\r\nOutput(3\r\n");
+  ASSERT_TRUE(session->waitFor("*Output File:*.txt")) << shown();
+  session->type("out");
+  session->press("Enter");
+  ASSERT_TRUE(session->waitFor("*Input File: *.txt")) << shown();
+  session->type("bad");
+  session->press("Enter");
+  ASSERT_TRUE(session->waitFor("A Fatal Error has occured and will now end this program"))
+      << shown();
+  session->press("C-c");
+  const std::optional<int> status = session->exitStatus();
+  ASSERT_TRUE(status.has_value()) << shown();
+  EXPECT_EQ(*status, 130);
+  EXPECT_EQ(drive.read("out.txt"), crlf(header("bad", "out") + std::vector<std::string>{"ClrIO"}));
+  EXPECT_TRUE(drive.exists("outsput.txt"));
+  expectLineMode(session->settingsAfterExit());
+}
+
+}  // namespace
+}  // namespace quorlen::e2e
