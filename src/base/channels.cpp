@@ -182,6 +182,14 @@ bool Channels::atEnd(long n) {
 }
 
 std::string Channels::readLine(long n) {
+  return readUntilLineEnd(n, false);
+}
+
+std::string Channels::readSourceLine(long n) {
+  return readUntilLineEnd(n, true);
+}
+
+std::string Channels::readUntilLineEnd(long n, bool lineFeedEnds) {
   Channel& c = reading(n, kInputPastEnd);
   if (!hasByte(c)) raise(kInputPastEnd);
   std::string line;
@@ -223,6 +231,22 @@ std::string Channels::readLine(long n) {
     if (b == kEndOfFileMark) {
       c.ended = true;
       c.pos = c.fill;
+      return line;
+    }
+    if (b == kLineFeed && lineFeedEnds) {
+      ++c.pos;
+      // What readLine would do with the bytes behind the line feed decides what goes with it: a
+      // carriage return right behind it would stay in the line (so it belongs to this end);
+      // behind dropped zero bytes it would end the line itself, with its own line feed.
+      bool skippedZero = false;
+      while (refill(c) && c.buffer[c.pos] == 0) {
+        ++c.pos;
+        skippedZero = true;
+      }
+      if (refill(c) && c.buffer[c.pos] == kCarriageReturn) {
+        ++c.pos;
+        if (skippedZero && refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+      }
       return line;
     }
     if (b != 0) take(data + c.pos, 1);

@@ -36,6 +36,10 @@ class Channels {
   void closeAll();
   bool atEnd(long n);
   std::string readLine(long n);
+  // readLine for program text that may have Unix line ends: a line feed that readLine would keep
+  // in the line ends it instead (with a carriage return right behind it). The result equals
+  // readLine's line cut at each such line feed, but each piece has the string limit to itself.
+  std::string readSourceLine(long n);
   void writeText(long n, std::string_view s);
   void writeLine(long n, std::string_view s);
   void writeQuoted(long n, std::string_view s);
@@ -49,6 +53,7 @@ class Channels {
   // The channel holding the file of this identity, or 0.
   long holder(const std::string& identity) const;
   Channel& reading(long n, int wrongModeError);
+  std::string readUntilLineEnd(long n, bool lineFeedEnds);
   Channel& writing(long n);
   bool refill(Channel& c);
   bool hasByte(Channel& c);

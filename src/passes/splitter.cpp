@@ -33,24 +33,6 @@ void splitLine(Channels& channels, std::string_view line) {
   }
 }
 
-// A line read from the file holds a line feed without a carriage return in front of it where
-// the file has Unix line ends; each such line feed (with a carriage return right behind it) ends
-// a source line of its own. A line feed at the very end starts no further line.
-void splitLines(Channels& channels, std::string_view text) {
-  while (true) {
-    std::size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) {
-      splitLine(channels, text);
-      return;
-    }
-    splitLine(channels, text.substr(0, lf));
-    std::size_t next = lf + 1;
-    if (next < text.size() && text[next] == '\r') ++next;
-    if (next == text.size()) return;
-    text.remove_prefix(next);
-  }
-}
-
 }  // namespace
 
 void splitStatements(RunState& state) {
@@ -61,12 +43,14 @@ void splitStatements(RunState& state) {
   channels.openOutput("c:\\outsput2.txt", kStatements);
   bool firstLine = true;
   while (!channels.atEnd(kSource)) {
-    std::string line = channels.readLine(kSource);
+    // Files with Unix line ends have a line feed alone at the end of each line; it ends the
+    // source line like a carriage return does.
+    std::string line = channels.readSourceLine(kSource);
     std::string_view text = line;
     // Some editors put a byte-order mark in front of a UTF-8 file; it is not program text.
     if (firstLine && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     firstLine = false;
-    splitLines(channels, text);
+    splitLine(channels, text);
   }
   channels.closeChannels({kSource, kStatements});
 }

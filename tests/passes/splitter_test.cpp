@@ -94,6 +94,20 @@ TEST(SplitterTest, DropsAByteOrderMarkAtTheStartOfTheFile) {
   }
 }
 
+TEST(SplitterTest, ALongProgramWithUnixLineEndsSplitsWhole) {
+  // Far more than one string's worth of bytes, none of them a carriage return.
+  std::string source;
+  Lines expected;
+  for (int i = 0; i < 4000; ++i) {
+    source += "A" + std::to_string(i) + ":Disp \"X:Y\"\n";
+    expected.push_back("A" + std::to_string(i));
+    expected.push_back("Disp \"X:Y\"");
+  }
+  ASSERT_GT(source.size(), 32767u);
+  PassRig rig;
+  EXPECT_EQ(split(rig, source), expected);
+}
+
 TEST(SplitterTest, ClearsTheScreenAndAnnouncesItself) {
   PassRig rig;
   rig.console.printLine("left from before");
