@@ -3,6 +3,7 @@
 // Interactive when stdin and stdout are both terminals; otherwise headless: stdin is the key
 // stream and the final screen goes to stdout when the run ends.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,12 +19,26 @@
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/run_state.h"
+#include "base/stop.h"
 #include "base/terminal.h"
 #include "driver/run.h"
 
 namespace {
 
 using namespace quorlen;
+
+void onStopSignal(int signal) {
+  requestStop(128 + signal);
+}
+
+// Headless runs end on these signals as on the end of the key stream: channels closed and the
+// screen written. No SA_RESTART, so that a blocked read of the key stream returns to look.
+void catchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+}
 
 bool writeAll(const std::string& text) {
   std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
@@ -37,6 +52,7 @@ int run() {
   if (interactive) {
     terminal = std::make_unique<Terminal>();
   } else {
+    catchStopSignals();
     stream = std::make_unique<StreamKeys>(0);
   }
   KeySource& keys = terminal ? static_cast<KeySource&>(*terminal) : *stream;

@@ -239,6 +239,8 @@ struct Terminal::Impl {
   std::uint64_t drawnVersion = 0;
   std::uint64_t bellsHeard = 0;
   int cursorVisibility = -1;
+  int cursorRow = 0;  // where the terminal's cursor was put last
+  int cursorColumn = 0;
   std::chrono::steady_clock::time_point lastDraw{};
   // The screen seen last in changed() or flush(); used only inside fetch(), which the console
   // calls right after a flush, to redraw after a resize.
@@ -309,21 +311,25 @@ void Terminal::Impl::draw(const Screen& s) {
   rows = std::max(rows, 0);
   int columns = std::min(kColumns, termColumns);
   if (rows != shownRows || columns != shownColumns) shownValid = false;
+  bool whole = !shownValid;
+  bool dirty = whole;
 
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const Cell& cell = s.at(row, column);
       Cell& seen = shown[(row - 1) * kColumns + (column - 1)];
-      if (shownValid && seen == cell) continue;
+      if (!whole && seen == cell) continue;
       put(row, column, cell);
       seen = cell;
+      dirty = true;
     }
   }
   shownValid = true;
   shownRows = rows;
   shownColumns = columns;
 
-  if (tooSmall && termRows > 0) {
+  // The notice has a row of its own that the cells never touch.
+  if (whole && tooSmall && termRows > 0) {
     static constexpr char kNotice[] = " Quorlen needs a terminal of 80 x 25 ";
     int noticeRow = std::min(termRows - 1, kRows);
     wattrset(stdscr, A_REVERSE);
@@ -338,10 +344,17 @@ void Terminal::Impl::draw(const Screen& s) {
     curs_set(visibility);
     cursorVisibility = visibility;
   }
-  if (visibility == 1) wmove(stdscr, row - 1, column - 1);
+  if (row != cursorRow || column != cursorColumn) dirty = true;
+  cursorRow = row;
+  cursorColumn = column;
 
-  wnoutrefresh(stdscr);
-  doupdate();
+  // A program that rewrites the same text on every pass of a key loop changes the version
+  // but nothing on the terminal: then there is nothing to send, and no refresh to compute.
+  if (dirty) {
+    if (visibility == 1) wmove(stdscr, row - 1, column - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   if (s.bellsRung() != bellsHeard) beep();  // one beep for a burst of bells
   bellsHeard = s.bellsRung();
   drawnVersion = s.version();
@@ -457,7 +470,8 @@ void Terminal::Impl::start() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  // No meta(): its "meta mode" makes xterm send Alt+key as an 8-bit character instead of
+  // Escape and the key.
   scrollok(stdscr, FALSE);
   idlok(stdscr, TRUE);  // lets a scrolled listing be sent as a scroll
   set_escdelay(25);

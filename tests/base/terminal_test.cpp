@@ -365,7 +365,7 @@ TEST(TerminalPtyTest, PollingAnUnchangedScreenWritesNothing) {
     for (int i = 0; i < 20; ++i) console.pollKey();
     PtyChild::say(report, "polled\n");
     ::usleep(200'000);
-    console.printText("A");  // one changed cell
+    console.printText("A\x07");  // one changed cell and a bell
     console.pollKey();
     PtyChild::say(report, "typed\n");
     ::usleep(200'000);
@@ -380,6 +380,7 @@ TEST(TerminalPtyTest, PollingAnUnchangedScreenWritesNothing) {
   ASSERT_TRUE(child.waitFor("done\n"));
   std::string change = child.output.substr(before);
   EXPECT_NE(change.find('A'), std::string::npos);
+  EXPECT_NE(change.find('\a'), std::string::npos);
   EXPECT_LT(change.size(), 40u) << "a one-cell change sent " << change.size() << " bytes";
   ASSERT_TRUE(child.finish());
 }
