@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "base/drive.h"
 
@@ -13,17 +14,72 @@ namespace quorlen {
 
 namespace {
 
+// The channels hand over 512 bytes at a time; the file gathers them into larger blocks so that
+// a big program costs few system calls. Nothing else reads a file while it is open for writing,
+// so the gathering is invisible apart from when a failure shows: at the write that fills a
+// block, or at the close.
 class HostFile : public DriveFile {
  public:
   explicit HostFile(int fd) : fd_(fd) {}
   ~HostFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+      writeOut();
+      ::close(fd_);
+    }
   }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
   int read(char* data, std::size_t size, std::size_t& got) override {
     got = 0;
+    if (readPos_ == readBlock_.size()) {
+      readBlock_.resize(kBlockSize);
+      std::size_t n = 0;
+      int e = readRaw(readBlock_.data(), readBlock_.size(), n);
+      readBlock_.resize(n);
+      readPos_ = 0;
+      if (e != 0) return e;
+    }
+    got = std::min(size, readBlock_.size() - readPos_);
+    std::copy_n(readBlock_.data() + readPos_, got, data);
+    readPos_ += got;
+    return 0;
+  }
+
+  int write(const char* data, std::size_t size) override {
+    if (writeBlock_.capacity() < kBlockSize) writeBlock_.reserve(kBlockSize);
+    while (size > 0) {
+      std::size_t n = std::min(size, kBlockSize - writeBlock_.size());
+      writeBlock_.insert(writeBlock_.end(), data, data + n);
+      data += n;
+      size -= n;
+      if (writeBlock_.size() == kBlockSize) {
+        if (int e = writeOut()) return e;
+      }
+    }
+    return 0;
+  }
+
+  int truncate() override {
+    if (int e = writeOut()) return e;
+    while (::ftruncate(fd_, 0) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
+  int close() override {
+    int pending = writeOut();
+    int fd = std::exchange(fd_, -1);
+    // Not retried on EINTR: the descriptor is gone either way.
+    int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    return pending != 0 ? pending : closed;
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  int readRaw(char* data, std::size_t size, std::size_t& got) {
     for (;;) {
       ssize_t n = ::read(fd_, data, size);
       if (n >= 0) {
@@ -34,35 +90,33 @@ class HostFile : public DriveFile {
     }
   }
 
-  int write(const char* data, std::size_t size) override {
+  // Writes the gathered bytes; on a failure they are dropped, like a failed write of them.
+  int writeOut() {
+    const char* data = writeBlock_.data();
+    std::size_t size = writeBlock_.size();
+    int error = 0;
     while (size > 0) {
       ssize_t n = ::write(fd_, data, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return errno;
+        error = errno;
+        break;
       }
-      if (n == 0) return EIO;
+      if (n == 0) {
+        error = EIO;
+        break;
+      }
       data += n;
       size -= static_cast<std::size_t>(n);
     }
-    return 0;
+    writeBlock_.clear();
+    return error;
   }
 
-  int truncate() override {
-    while (::ftruncate(fd_, 0) != 0) {
-      if (errno != EINTR) return errno;
-    }
-    return 0;
-  }
-
-  int close() override {
-    int fd = std::exchange(fd_, -1);
-    // Not retried on EINTR: the descriptor is gone either way.
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
   int fd_;
+  std::vector<char> readBlock_;
+  std::size_t readPos_ = 0;
+  std::vector<char> writeBlock_;
 };
 
 // Opens without waiting (a FIFO would block the open) and accepts regular files only.
