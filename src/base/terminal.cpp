@@ -246,7 +246,7 @@ struct Terminal::Impl {
   // calls right after a flush, to redraw after a resize.
   const Screen* lastScreen = nullptr;
 
-  std::array<short, 256> pairs{};  // colour pair by attribute & 0x7F, 0 while not made
+  std::array<short, 128> pairs{};  // colour pair by background * 16 + foreground; 0: not made
   short nextPair = 1;
   std::unordered_map<int, std::string> modifiedKeys;     // dynamic key codes of kUP5 and the like
   std::unordered_map<char32_t, unsigned char> pcByteOf;  // typed characters 128..255
