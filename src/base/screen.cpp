@@ -128,7 +128,7 @@ void Screen::writeByte(unsigned char b) {
 
 void Screen::writeGlyph(unsigned char b) {
   if (column_ > kColumns) lineEnd();
-  cells_[(row_ - 1) * kColumns + (column_ - 1)] = Cell{b, attribute()};
+  cells_[index(row_, column_)] = Cell{b, attribute()};
   ++column_;
   ++version_;
 }
@@ -146,13 +146,16 @@ void Screen::lineEnd() {
 }
 
 void Screen::scrollUp() {
-  std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
+  top_ = (top_ + 1) % kScrollRows;
   fillRows(kScrollRows, kScrollRows);
 }
 
 void Screen::fillRows(int first, int last) {
-  std::fill(cells_.begin() + (first - 1) * kColumns, cells_.begin() + last * kColumns,
-            Cell{' ', attribute()});
+  const Cell blank{' ', attribute()};
+  for (int row = first; row <= last; ++row) {
+    auto start = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
+    std::fill(start, start + kColumns, blank);
+  }
 }
 
 }  // namespace quorlen

@@ -33,7 +33,7 @@ class Screen {
   void printLine(std::string_view s);
 
   // Inspection (rows and columns from 1).
-  const Cell& at(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
+  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
   std::string rowBytes(int row) const;  // the 80 bytes of a row
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }  // logical column 1..81
@@ -55,8 +55,14 @@ class Screen {
   void lineEnd();
   void scrollUp();
   void fillRows(int first, int last);
+  // Rows 1 to 24 are a ring, so that scrolling moves no cells; row 25 is stored last.
+  std::size_t index(int row, int column) const {
+    int stored = row > kScrollRows ? row - 1 : (top_ + row - 1) % kScrollRows;
+    return static_cast<std::size_t>(stored * kColumns + (column - 1));
+  }
 
   std::array<Cell, kRows * kColumns> cells_;
+  int top_ = 0;  // where row 1 is stored
   int row_ = 1;
   int column_ = 1;
   int foreground_ = 7;
