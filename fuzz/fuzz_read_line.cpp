@@ -1,15 +1,45 @@
-// readLine and atEnd on arbitrary file bytes: every read ends, lines never hold the bytes that
-// the reading rules remove, and the end of the file is reported the same way by both.
+// readLine and atEnd on arbitrary file bytes: the lines are exactly those of the reading rules
+// (a carriage return ends a line and takes a line feed behind it; a line feed without one stays,
+// and so does a carriage return right after it; a byte 0 is dropped; a byte 26 ends the file),
+// atEnd agrees with them, a read at the end raises 62, and the file is left as it was.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/channels.h"
 #include "base/drive.h"
 #include "base/errors.h"
+#include "base/strings.h"
 #include "fuzz_check.h"
 
 using namespace quorlen;
+
+namespace {
+
+std::vector<std::string> expectedLines(const std::string& bytes) {
+  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < end) {
+    std::string line;
+    bool afterLineFeed = false;
+    for (; i < end; ++i) {
+      char b = bytes[i];
+      if (b == '\r' && !afterLineFeed) {
+        ++i;
+        if (i < end && bytes[i] == '\n') ++i;
+        break;
+      }
+      if (b != '\0') line += b;
+      afterLineFeed = b == '\n';
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -18,21 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Channels channels(drive);
   channels.openInput("c:\\f.txt", 1);
 
-  size_t end = std::min(bytes.find('\x1a'), bytes.size());
-  size_t lineBytes = 0;
-  size_t lines = 0;
-  size_t carriageReturns = static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + end, '\r'));
+  const std::vector<std::string> expected = expectedLines(bytes);
+  size_t read = 0;
   try {
     while (!channels.atEnd(1)) {
-      std::string line = channels.readLine(1);
-      FUZZ_CHECK(line.find('\0') == std::string::npos);
-      FUZZ_CHECK(line.find('\x1a') == std::string::npos);
-      lineBytes += line.size();
-      ++lines;
-      FUZZ_CHECK(lineBytes <= end);
-      FUZZ_CHECK(lines <= carriageReturns + 1);
+      FUZZ_CHECK(read < expected.size());
+      FUZZ_CHECK(channels.readLine(1) == expected[read]);
+      ++read;
     }
-    // At the end a further read is an error.
+    FUZZ_CHECK(read == expected.size());
     bool raised = false;
     try {
       channels.readLine(1);
@@ -40,12 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       raised = e.number() == kInputPastEnd;
     }
     FUZZ_CHECK(raised);
-    FUZZ_CHECK(end > 0 || lines == 0);
+    FUZZ_CHECK(channels.atEnd(1));
   } catch (const RunTimeError& e) {
     // Only a line longer than a string can hold stops the reading early.
     FUZZ_CHECK(e.number() == kIllegalFunctionCall);
+    FUZZ_CHECK(read < expected.size() &&
+               expected[read].size() > static_cast<size_t>(kMaxStringLength));
   }
   channels.closeAll();
   FUZZ_CHECK(drive.files["F.TXT"] == bytes);
+  // A file read through the 512-byte buffer takes one read per buffer, not one per line.
+  FUZZ_CHECK(drive.reads <= bytes.size() / kChannelBufferSize + 2);
   return 0;
 }

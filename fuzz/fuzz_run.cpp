@@ -50,11 +50,16 @@ void splitLine(std::string_view line, std::vector<std::string>& out) {
   out.push_back(statement);
 }
 
+std::string upper(std::string s) {
+  for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return s;
+}
+
 bool plain(std::string_view source) {
   static const std::string_view kWords[] = {
-      "Menu(", "If", "Then", "For(", "While", "Repeat", "End", "Disp", "Output(", "Text(",
-      "Pt-On(", "Pt-Off(", "ClrHome", "\xfc", "\xc1", "\xf8", "\xe2\x86\x92", "\xce\xb8",
-      "\xe2\x89\xa0", "\xef\xbb\xbf"};
+      "Menu(", "If",      "Then",         "For(",     "While",        "Repeat",      "End",
+      "Disp",  "Output(", "Text(",        "Pt-On(",   "Pt-Off(",      "ClrHome",     "\xfc",
+      "\xc1",  "\xf8",    "\xe2\x86\x92", "\xce\xb8", "\xe2\x89\xa0", "\xef\xbb\xbf"};
   for (std::string_view w : kWords) {
     if (source.find(w) != std::string_view::npos) return false;
   }
@@ -68,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t cut = rest.find('\xff');
-  std::string_view keyPart = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+  std::string_view keyPart =
+      cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
   std::string_view sourcePart = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
 
   // In "plain" mode the source is made of CR LF lines without the bytes that the reading rules
@@ -80,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     while (start <= sourcePart.size()) {
       size_t nl = sourcePart.find('\n', start);
-      std::string_view line = sourcePart.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+      std::string_view line = sourcePart.substr(
+          start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
       for (char c : line) {
         if (c == '\0' || c == '\x1a' || c == '\r') predictable = false;
       }
@@ -115,37 +122,76 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Channels channels(drive);
   Random random([] { return TimeOfDay{12, 0, 0, 0}; });
   RunState state(console, channels, random);
-  int status = runProgram(state);
+  // As runProgram, but an exception other than the end of the program escapes and is reported:
+  // every fault must reach the handler as a run-time error.
+  int status = -1;
+  try {
+    runConversion(state);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  try {
+    channels.closeAll();
+  } catch (const RunTimeError&) {
+  }
 
-  FUZZ_CHECK(status == kExitFinished || status == kExitFailed || status == kExitKeysRanOut);
+  // Each ending leaves its own last words on the screen.
   const Screen& screen = console.screen();
+  auto shown = [&screen](std::string_view text) {
+    for (int row = 1; row <= kRows; ++row) {
+      if (screen.rowBytes(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const bool finished = status == kExitFinished && workFileDeleted;
+  if (status == kExitFinished) {
+    FUZZ_CHECK(finished ? shown("(Press any key to continue)")
+                        : state.inputName == "exit" && screen.rowBytes(1).starts_with("Good Bye "));
+  } else if (status == kExitFailed) {
+    FUZZ_CHECK(shown("A Fatal Error has occured and will now end this program") ||
+               shown("On Line:") || shown("Hit any key to return to system"));
+  } else {
+    FUZZ_CHECK(status == kExitKeysRanOut && script.exhausted());
+  }
   FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= kRows);
   FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1);
-  FUZZ_CHECK(screen.foreground() >= 0 && screen.foreground() <= 31);
+  FUZZ_CHECK(screen.foreground() >= 0 && screen.foreground() <= 15);
   FUZZ_CHECK(screen.background() >= 0 && screen.background() <= 15);
-  // The source is only ever read, unless the user named it as a file the run writes.
-  auto upper = [](std::string s) {
-    for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    return s;
-  };
-  bool sourceNamedForWriting = upper(state.outputName) == "SRC" ||
-                               upper(state.inputName) == "OUTSPUT" ||
-                               upper(state.inputName) == "OUTSPUT2";
-  FUZZ_CHECK(memory.files["SRC.txt"] == source || sourceNamedForWriting);
+  // The program's colours are all below 16, so no cell ever blinks.
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      FUZZ_CHECK((screen.at(row, column).attribute & 0x80) == 0);
+    }
+  }
 
-  if (status == kExitFinished && workFileDeleted) {
+  // The source is only ever read, unless the user named it as a file the run writes; the run
+  // leaves no file on the drive but the source, its target and the two work files.
+  const std::string target = upper(state.outputName + ".txt");
+  const bool targetIsWorkFile = target == "OUTSPUT.TXT" || target == "OUTSPUT2.TXT";
+  const bool sourceNamedForWriting = target == "SRC.TXT" || upper(state.inputName) == "OUTSPUT" ||
+                                     upper(state.inputName) == "OUTSPUT2";
+  FUZZ_CHECK(memory.files["SRC.txt"] == source || sourceNamedForWriting);
+  const std::string* targetFile = nullptr;
+  for (const auto& [name, content] : memory.files) {
+    const std::string key = upper(name);
+    FUZZ_CHECK(key == "SRC.TXT" || key == "OUTSPUT.TXT" || key == "OUTSPUT2.TXT" || key == target);
+    if (key == target) targetFile = &content;
+  }
+
+  if (finished) {
     FUZZ_CHECK(memory.files.count("outsput.txt") == 0);
     FUZZ_CHECK(memory.files.count("outsput2.txt") == 0);
-    auto target = memory.files.find(state.outputName + ".txt");
-    FUZZ_CHECK(target != memory.files.end());
-    FUZZ_CHECK(countLines(target->second) == countLines(workFileAtDeletion));
-    if (predictable && (mode & 2) == 0) {
-      std::string expected =
-          "\\START92\\\r\n\\COMMENT=89 code by Orvane\r\n\\NAME=SRC\r\n\\FILE=OUT.89P\r\n()\r\n"
-          "Prgm\r\nDisp \"     \"&\"89 Code By Orvane\"\r\n";
-      for (const std::string& s : expectedStatements) expected += s + "\r\n";
-      expected += "EndPrgm\r\n\r\n\\STOP92\\\r\n";
-      FUZZ_CHECK(target->second == expected);
+    if (!targetIsWorkFile) {
+      FUZZ_CHECK(targetFile != nullptr);
+      FUZZ_CHECK(countLines(*targetFile) == countLines(workFileAtDeletion));
+      if (predictable && (mode & 2) == 0) {
+        std::string expected =
+            "\\START92\\\r\n\\COMMENT=89 code by Orvane\r\n\\NAME=SRC\r\n\\FILE=OUT.89P\r\n()\r\n"
+            "Prgm\r\nDisp \"     \"&\"89 Code By Orvane\"\r\n";
+        for (const std::string& s : expectedStatements) expected += s + "\r\n";
+        expected += "EndPrgm\r\n\r\n\\STOP92\\\r\n";
+        FUZZ_CHECK(*targetFile == expected);
+      }
     }
   }
   return 0;
