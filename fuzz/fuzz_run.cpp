@@ -5,6 +5,7 @@
 // range; after a finished conversion the target file has as many lines as the work file had and
 // both work files are gone; and a source with nothing to convert comes out as the header, its
 // statements unchanged, and the footer.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -110,11 +111,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::FaultyDrive drive(memory);
   std::string workFileAtDeletion;
   bool workFileDeleted = false;
+  // With bit 2 of the mode one call of the drive fails: the kind and which call from the bits
+  // above it. A failure is an I/O error (a full disk for writes), which the handler takes to its
+  // fatal path.
+  const bool faulty = (mode & 4) != 0;
+  const auto faultOp = static_cast<testing::DriveOp>((mode >> 3) % 9);
+  const int faultCall = 1 + (mode >> 3) / 9;
+  if (faulty) {
+    drive.failAt(faultOp, faultCall, faultOp == testing::DriveOp::kWrite ? ENOSPC : EIO);
+  }
+  int faultOpCalls = 0;
+  bool ending = false;  // the run is over; the last buffers are being written out
   drive.beforeCall = [&](testing::DriveOp op, const std::string& path) {
     if (op == testing::DriveOp::kRemove && path == "outsput.txt") {
       workFileAtDeletion = memory.files[path];
       workFileDeleted = true;
     }
+    if (faulty && !ending && op == faultOp) ++faultOpCalls;
   };
 
   ScriptedKeys script(keys);
@@ -130,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProgramEnd& end) {
     status = end.status;
   }
+  ending = true;
+  const bool faultHit = faulty && faultOpCalls >= faultCall;
   try {
     channels.closeAll();
   } catch (const RunTimeError&) {
@@ -144,6 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return false;
   };
   const bool finished = status == kExitFinished && workFileDeleted;
+  // A failed call ends the run on the fatal path (or the key stream runs out at its key wait).
+  if (faultHit) FUZZ_CHECK(status == kExitFailed || status == kExitKeysRanOut);
+  if (faultHit && status == kExitFailed) {
+    FUZZ_CHECK(shown("A Fatal Error has occured and will now end this program"));
+  }
   if (status == kExitFinished) {
     FUZZ_CHECK(finished ? shown("(Press any key to continue)")
                         : state.inputName == "exit" && screen.rowBytes(1).starts_with("Good Bye "));
