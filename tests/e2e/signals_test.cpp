@@ -58,7 +58,6 @@ class OnOwnTerminal : public ::testing::Test {
     if (probe < 0) GTEST_SKIP() << "no pseudo-terminal to be had here";
     close(probe);
     drive.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
-    drive.write("BIG.txt", repeatedLines(kBigStatement, kBigStatements));
   }
 
   // Starts the program and drives it to the stage.
@@ -126,13 +125,14 @@ TEST_F(OnOwnTerminal, StopDuringNameEntry) {
     EXPECT_EQ(end->status, 128 + how.signal);
     expectTerminalRestored();
     // The target was created when its name was entered; nothing else was written.
-    EXPECT_EQ(drive.names(), (std::vector<std::string>{"BIG.txt", "DEMO.txt", "out.txt"}));
+    EXPECT_EQ(drive.names(), (std::vector<std::string>{"DEMO.txt", "out.txt"}));
     EXPECT_EQ(drive.read("out.txt"), "");
   }
 }
 
 TEST_F(OnOwnTerminal, StopDuringConversion) {
-  const std::string source = *drive.read("BIG.txt");
+  const std::string source = repeatedLines(kBigStatement, kBigStatements);
+  drive.write("BIG.txt", source);
   const std::vector<std::string> body(kBigStatements, kBigStatement);
   std::vector<std::string> firstPassHeader = header("big", "out");
   firstPassHeader.back() = "Disp \"89 Code By Orvane\"";
