@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "base/errors.h"
 #include "base/stop.h"
 #include "support/faulty_drive.h"
+#include "support/outcomes.h"
 
 namespace quorlen {
 namespace {
@@ -25,14 +25,7 @@ namespace fs = std::filesystem;
 using testing::DriveOp;
 using testing::FaultyDrive;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 fs::path makeRoot() {
   std::string pattern = (fs::temp_directory_path() / "quorlen-channels-XXXXXX").string();

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/random.h"
 #include "base/stop.h"
+#include "support/outcomes.h"
 
 namespace quorlen {
 namespace {
@@ -18,14 +19,7 @@ namespace {
 using Keys = std::deque<std::string>;
 using namespace std::string_literals;
 
-int endStatusOf(auto&& f) {
-  try {
-    f();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
+using testing::endStatus;
 
 TEST(KeyDecoderTest, SplitsBytesIntoKeys) {
   struct Case {
@@ -136,7 +130,7 @@ TEST(ConsoleTest, WaitKeyLeavesTheKeyForPollKey) {
   c.waitKey();
   EXPECT_EQ(c.pollKey(), "x");
   EXPECT_EQ(c.pollKey(), "y");
-  EXPECT_EQ(endStatusOf([&] { c.pollKey(); }), kExitKeysRanOut);
+  EXPECT_EQ(endStatus([&] { c.pollKey(); }), kExitKeysRanOut);
 }
 
 TEST(ConsoleTest, KeysTypedBeforeWaitKeyDoNotEndIt) {
@@ -157,13 +151,13 @@ TEST(ConsoleTest, PollKeyReturnsEmptyWhenNothingArrived) {
   Console c(k);
   EXPECT_EQ(c.pollKey(), "");
   EXPECT_EQ(c.pollKey(), "\0H"s);
-  EXPECT_EQ(endStatusOf([&] { c.pollKey(); }), kExitKeysRanOut);
+  EXPECT_EQ(endStatus([&] { c.pollKey(); }), kExitKeysRanOut);
 }
 
 TEST(ConsoleTest, ExhaustedSourceEndsWaitKey) {
   ScriptedKeys k("");
   Console c(k);
-  EXPECT_EQ(endStatusOf([&] { c.waitKey(); }), kExitKeysRanOut);
+  EXPECT_EQ(endStatus([&] { c.waitKey(); }), kExitKeysRanOut);
 }
 
 TEST(ConsoleTest, ClearKeysEmptiesTheQueue) {
@@ -196,10 +190,10 @@ TEST(ConsoleTest, StopRequestEndsAtTheNextOperation) {
   ScriptedKeys k("a");
   Console c(k);
   requestStop(130);
-  EXPECT_EQ(endStatusOf([&] { c.printLine("x"); }), 130);
+  EXPECT_EQ(endStatus([&] { c.printLine("x"); }), 130);
   EXPECT_EQ(c.screen().rowBytes(1).substr(0, 1), " ");  // nothing printed
   requestStop(143);
-  EXPECT_EQ(endStatusOf([&] { c.pollKey(); }), 143);
+  EXPECT_EQ(endStatus([&] { c.pollKey(); }), 143);
   clearStopRequest();
   EXPECT_EQ(c.pollKey(), "a");
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "support/outcomes.h"
 
 namespace quorlen {
 namespace {
@@ -19,14 +20,7 @@ void expectCursor(const Screen& s, int row, int column) {
   EXPECT_EQ(s.cursorColumn(), column);
 }
 
-int errorOf(auto&& f) {
-  try {
-    f();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 TEST(ScreenTest, StartsBlankGreyOnBlackAtTopLeft) {
   Screen s;

@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "support/outcomes.h"
 
 namespace quorlen {
 namespace {
 
 using namespace std::string_literals;
 
-// The error number an expression raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 TEST(ErrorsTest, MessagesByNumber) {
   const std::vector<std::pair<int, std::string>> table = {

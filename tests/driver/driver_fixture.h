@@ -25,63 +25,19 @@
 #include "base/run_state.h"
 #include "base/screen.h"
 #include "driver/run.h"
+#include "support/screen_log.h"
+#include "support/text_files.h"
 
 namespace quorlen::driver_testing {
+
+using testing::rowText;
+using testing::ScreenLog;
+using testing::textFile;
 
 // The clock of every test run, so that the final display's colours can be worked out.
 inline TimeOfDay fixedTime() {
   return TimeOfDay{12, 34, 56, 78};
 }
-
-// A row as text, without the trailing spaces.
-inline std::string rowText(const Screen& screen, int row) {
-  std::string text = screen.rowBytes(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// Every distinct row text in the order it first appeared on the screen, with the attribute of
-// its first cell at that moment. Lets a test see lines that a later clear wiped out.
-class ScreenLog : public Display {
- public:
-  struct Entry {
-    std::string text;
-    unsigned char attribute;
-  };
-
-  void changed(const Screen& screen) override { look(screen); }
-  void flush(const Screen& screen) override { look(screen); }
-
-  const std::vector<Entry>& entries() const { return entries_; }
-  // Index of the first appearance of a row text, or -1.
-  int indexOf(std::string_view text) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].text == text) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  // The texts among `wanted` in the order they first appeared.
-  std::vector<std::string> orderOf(const std::vector<std::string>& wanted) const {
-    std::vector<std::string> seen;
-    for (const Entry& e : entries_) {
-      if (std::find(wanted.begin(), wanted.end(), e.text) != wanted.end()) seen.push_back(e.text);
-    }
-    return seen;
-  }
-
- private:
-  void look(const Screen& screen) {
-    for (int row = 1; row <= kRows; ++row) {
-      std::string text = rowText(screen, row);
-      if (text.empty() || known_.count(text) != 0) continue;
-      known_.emplace(text, entries_.size());
-      entries_.push_back({text, screen.at(row, 1).attribute});
-    }
-  }
-
-  std::map<std::string, std::size_t> known_;
-  std::vector<Entry> entries_;
-};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -104,13 +60,6 @@ class TempFolder {
 };
 
 enum class Disk { kMemory, kHost };
-
-// Lines joined the way a text file holds them: CR LF after every line.
-inline std::string textFile(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 class Rig {
  public:

@@ -18,6 +18,7 @@
 #include "base/random.h"
 #include "base/run_state.h"
 #include "base/screen.h"
+#include "support/outcomes.h"
 
 namespace quorlen::testing {
 
@@ -36,17 +37,6 @@ struct Rig {
 // An extended key: byte 0 and the scan code.
 inline std::string extendedKey(int scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
-}
-
-// Runs f; gives the status of the ProgramEnd it threw, or -1 when it returned.
-template <typename F>
-int endStatus(F&& f) {
-  try {
-    std::forward<F>(f)();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-  return -1;
 }
 
 // PC text attribute of a foreground on a background (both 0..15).

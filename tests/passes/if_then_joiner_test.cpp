@@ -55,7 +55,7 @@ TEST(IfThenJoinerTest, JoinsAThenAndConsumesTheNextStatement) {
     EXPECT_EQ(join(rig, c, next), c.written);
     EXPECT_EQ(next, c.leftToRead);
     EXPECT_EQ(rig.log.entries(),
-              (std::vector<testing::ConsoleLog::Entry>{{"FIXING IF THEN STATEMENTS", attr(2)}}));
+              (std::vector<testing::ScreenLog::Entry>{{"FIXING IF THEN STATEMENTS", attr(2)}}));
     EXPECT_EQ(rig.console.screen().foreground(), 2);
   }
 }

@@ -117,7 +117,7 @@ TEST(MenuConverterTest, ConvertMenuWritesTheDialogAndCountsTheMenu) {
   EXPECT_EQ(rig.state.menuNumber, 4);
   EXPECT_EQ(rig.state.currentStatement, "Menu(\"GAME\",\"PLAY\",A,\"QUIT\",B)");
   EXPECT_EQ(rig.console.screen().foreground(), 13);
-  using Entry = testing::ConsoleLog::Entry;
+  using Entry = testing::ScreenLog::Entry;
   EXPECT_EQ(rig.log.entries(),
             (std::vector<Entry>{{"FIXING MENU...", attr(4)}, {"FIXED MENU", attr(13)}}));
   Lines expected = dialog("GAME", "\"PLAY\",\"QUIT\"", "MS2") +

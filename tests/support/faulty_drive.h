@@ -13,7 +13,17 @@
 
 namespace quorlen::testing {
 
-enum class DriveOp { kList, kKind, kOpenRead, kOpenWrite, kRemove, kRead, kWrite, kTruncate, kClose };
+enum class DriveOp {
+  kList,
+  kKind,
+  kOpenRead,
+  kOpenWrite,
+  kRemove,
+  kRead,
+  kWrite,
+  kTruncate,
+  kClose
+};
 
 class FaultyDrive : public Drive {
  public:

@@ -1,0 +1,33 @@
+// Text files as the system writes them: lines of bytes, each ended by CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen::testing {
+
+// The lines joined with CR LF after each.
+inline std::string textFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The lines of a text file; a missing final line end shows as a line "<no line end>".
+inline std::vector<std::string> linesOf(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find("\r\n");
+    if (end == std::string_view::npos) {
+      lines.emplace_back(bytes);
+      lines.emplace_back("<no line end>");
+      break;
+    }
+    lines.emplace_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+}  // namespace quorlen::testing
