@@ -7,25 +7,18 @@
 
 #include "base/errors.h"
 #include "driver_fixture.h"
+#include "support/target_files.h"
 
 namespace quorlen::driver_testing {
 namespace {
 
-std::vector<std::string> header(const std::string& inputName, const std::string& outputName) {
-  return {"\\START92\\",
-          "\\COMMENT=89 code by Orvane",
-          "\\NAME=" + inputName,
-          "\\FILE=" + outputName + ".89P",
-          "()",
-          "Prgm",
-          "Disp \"     \"&\"89 Code By Orvane\""};
-}
+using testing::header;
 
 std::vector<std::string> targetLines(const std::string& in, const std::string& out,
                                      const std::vector<std::string>& body) {
   std::vector<std::string> lines = header(in, out);
   lines.insert(lines.end(), body.begin(), body.end());
-  lines.insert(lines.end(), {"EndPrgm", "", "\\STOP92\\"});
+  lines.insert(lines.end(), testing::kFooter.begin(), testing::kFooter.end());
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "support/target_files.h"
 
 namespace quorlen::driver_testing {
 namespace {
@@ -25,38 +26,8 @@ const std::vector<std::string> kDemoSource = {
     "Lbl B",
 };
 
-const std::vector<std::string> kDemoTarget = {
-    "\\START92\\",
-    "\\COMMENT=89 code by Orvane",
-    "\\NAME=DEMO",
-    "\\FILE=DEMO89.89P",
-    "()",
-    "Prgm",
-    "Disp \"     \"&\"89 Code By Orvane\"",
-    "ClrIO",
-    "Disp \"     \"&\"HELLO\"",
-    "For I,1,5",
-    "Output 1+19,9+1,I",
-    "EndFor",
-    "If A=1 Then",
-    "Disp \"     \"&\"ONE\"",
-    "EndIf",
-    "Dialog",
-    "Title \"GAME\"",
-    "Text \"\"",
-    "DropDown \"Please Select:\",{\"PLAY\",\"QUIT\"},MS",
-    "Text \"\"",
-    "EndDlog",
-    "If MS= 1 ",
-    "Goto A",
-    "If MS= 2 ",
-    "Goto B",
-    "Lbl A",
-    "Lbl B",
-    "EndPrgm",
-    "",
-    "\\STOP92\\",
-};
+// The thirty lines of the converted DEMO example.
+const std::vector<std::string>& kDemoTarget = testing::kDemo89;
 
 unsigned char shownAttribute(long foreground, long background) {
   return static_cast<unsigned char>((background % 8) * 16 + foreground % 16);
