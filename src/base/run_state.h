@@ -10,6 +10,12 @@
 
 namespace quorlen {
 
+// The two work files of a run. The statement file is written both ways; the names compare
+// without regard to case, and the splitter, which creates it, gives it the small letters.
+inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
+inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
+inline constexpr const char* kWorkFile = "c:\\outsput.txt";
+
 struct RunState {
   RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
 
@@ -21,6 +27,9 @@ struct RunState {
   long menuNumber = 1;           // picks the variable of the next converted menu
   std::string outputName;        // typed on the output-name screen
   std::string inputName;         // typed on the input-name screen
+
+  // "c:\" + output name + ".txt"
+  std::string targetFile() const { return "c:\\" + outputName + ".txt"; }
 };
 
 }  // namespace quorlen

@@ -30,7 +30,7 @@ void showFinishedProgram(RunState& state) {
 
   state.random.seedRandom();
   ch.closeChannels({1, 2, 3});
-  ch.openInput(targetFileName(state.outputName), 1);
+  ch.openInput(state.targetFile(), 1);
   while (!ch.atEnd(1)) {
     const long foreground = randomColour(state.random);
     const long background = randomColour(state.random);

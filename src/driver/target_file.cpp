@@ -4,10 +4,6 @@
 
 namespace quorlen {
 
-std::string targetFileName(const std::string& outputName) {
-  return "c:\\" + outputName + ".txt";
-}
-
 void writeHeader(RunState& state) {
   Channels& ch = state.channels;
   ch.writeLine(2, "\\START92\\");
@@ -31,7 +27,7 @@ void writeFooter(RunState& state) {
 void copyToTarget(RunState& state) {
   Channels& ch = state.channels;
   ch.closeChannels({1, 2});
-  ch.openOutput(targetFileName(state.outputName), 1);
+  ch.openOutput(state.targetFile(), 1);
   ch.openInput(kWorkFile, 2);
   while (!ch.atEnd(2)) {
     ch.writeLine(1, ch.readLine(2));

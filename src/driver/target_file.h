@@ -7,13 +7,6 @@
 
 namespace quorlen {
 
-inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
-inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
-inline constexpr const char* kWorkFile = "c:\\outsput.txt";
-
-// "c:\" + name + ".txt"
-std::string targetFileName(const std::string& outputName);
-
 // The seven header lines, on channel #2.
 void writeHeader(RunState& state);
 // The three footer lines, on channel #2.

@@ -14,7 +14,6 @@ namespace {
 
 constexpr long kWorkChannel = 1;
 constexpr long kTargetChannel = 2;
-constexpr const char* kWorkFile = "c:\\outsput.txt";
 constexpr std::int64_t kHeaderLines = 7;
 
 constexpr std::string_view kKinds[] = {"THEN", "FOR", "WHILE", "REPEAT"};
@@ -133,7 +132,7 @@ std::string_view endKeyword(std::string_view kind) {
 void runSecondPass(RunState& state) {
   Console& console = state.console;
   Channels& channels = state.channels;
-  const std::string targetFile = "c:\\" + state.outputName + ".txt";
+  const std::string targetFile = state.targetFile();
 
   channels.closeChannels({kWorkChannel, kTargetChannel});
   channels.openInput(kWorkFile, kWorkChannel);

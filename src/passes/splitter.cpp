@@ -40,7 +40,7 @@ void splitStatements(RunState& state) {
   state.console.printLine("Pre-Rendering Form");
   Channels& channels = state.channels;
   channels.openInput("C:\\" + state.inputName + ".txt", kSource);
-  channels.openOutput("c:\\outsput2.txt", kStatements);
+  channels.openOutput(kStatementFileLower, kStatements);
   bool firstLine = true;
   while (!channels.atEnd(kSource)) {
     // Files with Unix line ends have a line feed alone at the end of each line; it ends the

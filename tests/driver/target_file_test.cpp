@@ -21,7 +21,7 @@ TEST(TargetFile, HeaderAndFooterLines) {
   EXPECT_EQ(rig.get("outsput.txt"),
             "\\START92\\\r\n\\COMMENT=89 code by Orvane\r\n\\NAME=prog1\r\n\\FILE=Out.89P\r\n"
             "()\r\nPrgm\r\nDisp \"89 Code By Orvane\"\r\nEndPrgm\r\n\r\n\\STOP92\\\r\n");
-  EXPECT_EQ(targetFileName("Out"), "c:\\Out.txt");
+  EXPECT_EQ(rig.state.targetFile(), "c:\\Out.txt");
 }
 
 TEST(TargetFile, CopyRewritesTheTargetFromTheWorkFile) {
