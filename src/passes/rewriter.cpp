@@ -1,5 +1,8 @@
 #include "passes/rewriter.h"
 
+#include <optional>
+#include <string>
+
 #include "base/errors.h"
 #include "base/strings.h"
 
@@ -68,21 +71,25 @@ bool mayStartSymbol(char c) {
   return c == kStoreArrow || c == kTheta || c == kNotEqual || c == '\xE2' || c == '\xCE';
 }
 
-// Every store arrow, theta and not-equal sign becomes its TI-89 escape.
-std::string escapeSpecialBytes(std::string_view line) {
+// Every store arrow, theta and not-equal sign becomes its TI-89 escape, in one pass over the
+// line; nothing when the line holds none. `notEqual` tells whether a not-equal sign was among
+// them.
+std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& notEqual) {
+  notEqual = false;
   std::string result;
-  result.reserve(line.size() + 16);
   std::size_t done = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (!mayStartSymbol(line[i])) continue;
     const Symbol* symbol = symbolAt(line, i);
     if (symbol == nullptr) continue;
-    result.append(line.substr(done, i - done));
+    if (symbol->escape == kNotEqualEscape) notEqual = true;
+    result.append(line, done, i - done);
     result.append(symbol->escape);
     done = i + symbol->bytes.size();
     i = done - 1;
   }
-  result.append(line.substr(done));
+  if (done == 0) return std::nullopt;
+  result.append(line, done);
   checkLength(result);
   return result;
 }
@@ -117,18 +124,14 @@ RewriteResult rewriteStatement(std::string_view input) {
     result.isBlockEnd = true;
     return result;
   }
-  bool special = false;
   bool notEqual = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!mayStartSymbol(line[i])) continue;
-    const Symbol* symbol = symbolAt(line, i);
-    if (symbol == nullptr) continue;
-    special = true;
-    if (symbol->escape == kNotEqualEscape) notEqual = true;
-    i += symbol->bytes.size() - 1;
+  std::optional<std::string> escaped = escapeSpecialBytes(line, notEqual);
+  if (!escaped) {
+    result.text = std::move(line);
+    return result;
   }
-  if (notEqual) result.echo = line;
-  result.text = special ? escapeSpecialBytes(line) : std::move(line);
+  if (notEqual) result.echo = std::move(line);
+  result.text = std::move(*escaped);
   return result;
 }
 
