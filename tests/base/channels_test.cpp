@@ -16,6 +16,7 @@
 #include "base/stop.h"
 #include "support/faulty_drive.h"
 #include "support/outcomes.h"
+#include "support/temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -27,18 +28,9 @@ using testing::FaultyDrive;
 
 using testing::errorOf;
 
-fs::path makeRoot() {
-  std::string pattern = (fs::temp_directory_path() / "quorlen-channels-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  return pattern;
-}
-
 // A fresh folder that stands for the drive root.
 class HostTest : public ::testing::Test {
  protected:
-  HostTest() : root_(makeRoot()), drive_(root_.string()) {}
-  ~HostTest() override { fs::remove_all(root_); }
-
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
   }
@@ -58,8 +50,9 @@ class HostTest : public ::testing::Test {
     return result;
   }
 
-  fs::path root_;
-  HostDrive drive_;
+  testing::TempFolder folder_;
+  fs::path root_ = folder_.path();
+  HostDrive drive_{root_.string()};
 };
 
 TEST_F(HostTest, LineEnds) {

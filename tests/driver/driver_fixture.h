@@ -26,38 +26,20 @@
 #include "base/screen.h"
 #include "driver/run.h"
 #include "support/screen_log.h"
+#include "support/temp_folder.h"
 #include "support/text_files.h"
 
 namespace quorlen::driver_testing {
 
 using testing::rowText;
 using testing::ScreenLog;
+using testing::TempFolder;
 using testing::textFile;
 
 // The clock of every test run, so that the final display's colours can be worked out.
 inline TimeOfDay fixedTime() {
   return TimeOfDay{12, 34, 56, 78};
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorlen-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 enum class Disk { kMemory, kHost };
 
