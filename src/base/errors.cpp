@@ -1,5 +1,7 @@
 #include "base/errors.h"
 
+#include <utility>
+
 namespace quorlen {
 
 std::string_view errorMessage(int number) {
@@ -40,6 +42,9 @@ std::string_view errorMessage(int number) {
 }
 
 RunTimeError::RunTimeError(int number) : number_(number), what_(errorMessage(number)) {}
+
+RunTimeError::RunTimeError(int number, std::string detail)
+    : number_(number), what_(errorMessage(number)), detail_(std::move(detail)) {}
 
 const char* RunTimeError::what() const noexcept {
   return what_.c_str();

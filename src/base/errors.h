@@ -32,12 +32,17 @@ std::string_view errorMessage(int number);
 class RunTimeError : public std::exception {
  public:
   explicit RunTimeError(int number);
+  // `detail` says where and why, for the one line on standard error after a fatal ending
+  // ("writing c:\outsput.txt: No space left on device"); the screens never show it.
+  RunTimeError(int number, std::string detail);
   int number() const { return number_; }
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   std::string what_;
+  std::string detail_;
 };
 
 // Exit statuses of the program.
