@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/channels.h"
 #include "base/console.h"
@@ -21,6 +22,8 @@
 #include "base/run_state.h"
 #include "base/stop.h"
 #include "base/terminal.h"
+#include "cli/convert_command.h"
+#include "driver/calc_source_drive.h"
 #include "driver/run.h"
 
 namespace {
@@ -57,7 +60,8 @@ int run() {
   }
   KeySource& keys = terminal ? static_cast<KeySource&>(*terminal) : *stream;
 
-  HostDrive drive(".");
+  HostDrive host(".");
+  CalcSourceDrive drive(host);
   Channels channels(drive);
   Random random;
   Console console(keys, terminal.get());
@@ -96,7 +100,10 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "convert") {
+    return runConvertCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   try {
     return run();
   } catch (const std::exception& e) {

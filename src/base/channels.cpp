@@ -91,6 +91,7 @@ struct Channels::Channel {
   std::size_t pos = 0;   // reading: the next byte of the buffer
   bool ended = false;    // reading: the file gave its last byte, or a byte 26 was met
   bool truncatePending = false;
+  long lines = 0;  // lines read or written so far
 };
 
 Channels::Channels(Drive& drive) : drive_(drive) {}
@@ -139,6 +140,10 @@ long Channels::holder(const std::string& identity) const {
 
 bool Channels::isOpen(long n) const {
   return n >= 1 && n <= kChannelCount && channels_[n];
+}
+
+long Channels::lineCount(long n) const {
+  return isOpen(n) ? channels_[n]->lines : 0;
 }
 
 Channels::Channel& Channels::reading(long n, int wrongModeError) {
@@ -192,6 +197,7 @@ std::string Channels::readSourceLine(long n) {
 std::string Channels::readUntilLineEnd(long n, bool lineFeedEnds) {
   Channel& c = reading(n, kInputPastEnd);
   if (!hasByte(c)) raise(kInputPastEnd);
+  ++c.lines;
   std::string line;
   // A carriage return right after a line feed that stayed in the line stays there too.
   bool afterLineFeed = false;
@@ -274,6 +280,7 @@ void Channels::writeLine(long n, std::string_view s) {
   Channel& c = writing(n);
   put(c, s);
   put(c, "\r\n");
+  ++c.lines;
 }
 
 void Channels::writeQuoted(long n, std::string_view s) {
@@ -281,6 +288,7 @@ void Channels::writeQuoted(long n, std::string_view s) {
   put(c, "\"");
   put(c, s);
   put(c, "\"\r\n");
+  ++c.lines;
 }
 
 void Channels::flush(Channel& c) {

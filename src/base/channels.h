@@ -46,6 +46,8 @@ class Channels {
   void deleteFile(std::string_view name);
 
   bool isOpen(long n) const;
+  // The lines read from or written to channel n since it was opened (0 when it is closed).
+  long lineCount(long n) const;
 
  private:
   struct Channel;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/channels.h"
 #include "base/console.h"
@@ -16,6 +17,23 @@ inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
 inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
 inline constexpr const char* kWorkFile = "c:\\outsput.txt";
 
+// Told where the lines of a run come from, so that messages can name the line of the source that
+// a statement stands on. Lines are counted from 1; the interactive run has no tracker.
+class LineTracker {
+ public:
+  virtual ~LineTracker() = default;
+  // The splitter has written the statements of one more source line; `statements` is the
+  // number of statement-file lines written so far.
+  virtual void sourceLineSplit(long statements) = 0;
+  // The work-file lines written after the first `workLines` come from statement-file line
+  // `statement`.
+  virtual void statementBegins(long statement, long workLines) = 0;
+  // The second pass met an End with no open block on work-file line `workLine`.
+  virtual void extraEnd(long workLine) = 0;
+  // The second pass ended with this block open (called outermost first).
+  virtual void blockLeftOpen(std::string_view kind, long workLine) = 0;
+};
+
 struct RunState {
   RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
 
@@ -28,8 +46,18 @@ struct RunState {
   std::string outputName;        // typed on the output-name screen
   std::string inputName;         // typed on the input-name screen
 
-  // "c:\" + output name + ".txt"
-  std::string targetFile() const { return "c:\\" + outputName + ".txt"; }
+  // The files the two names stand for. A run that is not typed (the convert command) sets them
+  // apart from the names, which then go only into the framing lines.
+  std::string sourcePath;  // "" for "C:\" + input name + ".txt"
+  std::string targetPath;  // "" for "c:\" + output name + ".txt"
+  LineTracker* lineTracker = nullptr;
+
+  std::string sourceFile() const {
+    return sourcePath.empty() ? "C:\\" + inputName + ".txt" : sourcePath;
+  }
+  std::string targetFile() const {
+    return targetPath.empty() ? "c:\\" + outputName + ".txt" : targetPath;
+  }
 };
 
 }  // namespace quorlen

@@ -11,6 +11,7 @@ void runFirstPass(RunState& state) {
   Channels& ch = state.channels;
   while (!ch.atEnd(1)) {
     state.currentStatement = ch.readLine(1);
+    if (state.lineTracker) state.lineTracker->statementBegins(ch.lineCount(1), ch.lineCount(2));
     const bool isMenu = findStr(state.currentStatement, "Menu(") != 0;
     const bool hasIf = findStr(state.currentStatement, "If") != 0;
     // Everything else, "Text(" statements included, goes to the work file as it is; the second

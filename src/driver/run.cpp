@@ -64,6 +64,11 @@ void runConversion(RunState& state) {
 }
 
 void convertProgram(RunState& state) {
+  writeConvertedProgram(state);
+  showFinishedProgram(state);
+}
+
+void writeConvertedProgram(RunState& state) {
   Channels& ch = state.channels;
   splitStatements(state);
   ch.openInput(kStatementFile, 1);
@@ -76,7 +81,6 @@ void convertProgram(RunState& state) {
   ch.closeChannels({2});
   runSecondPass(state);
   copyToTarget(state);
-  showFinishedProgram(state);
 }
 
 int runProgram(RunState& state) {

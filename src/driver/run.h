@@ -14,6 +14,11 @@ namespace quorlen {
 // RunTimeError to the caller (runConversion hands them to the error handler).
 [[noreturn]] void convertProgram(RunState& state);
 
+// convertProgram up to the final display: the target file written, the work files still on the
+// drive, #1 (target, writing) and #2 (work file, reading) open. Ends the program only on
+// unbalanced blocks.
+void writeConvertedProgram(RunState& state);
+
 // Runs runConversion to its end and returns the exit status; every channel is closed when it
 // returns.
 int runProgram(RunState& state);

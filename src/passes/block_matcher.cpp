@@ -150,7 +150,10 @@ void runSecondPass(RunState& state) {
       for (const std::string& kind : result.openedKinds) blocks.push(kind, lineCounter);
     }
     if (result.isBlockEnd) {
-      if (blocks.depth() == 0) reportTooManyEnds(console, lineCounter);
+      if (blocks.depth() == 0) {
+        if (state.lineTracker) state.lineTracker->extraEnd(lineCounter);
+        reportTooManyEnds(console, lineCounter);
+      }
       console.printText("Fixing ");
       console.printLine(blocks.topKind());
       channels.writeLine(kTargetChannel, endKeyword(blocks.topKind()));
@@ -160,7 +163,14 @@ void runSecondPass(RunState& state) {
       channels.writeLine(kTargetChannel, result.text);
     }
   }
-  if (blocks.depth() != 0) reportOpenBlocks(console, blocks);
+  if (blocks.depth() != 0) {
+    if (state.lineTracker) {
+      blocks.forEach([&state](std::string_view kind, std::int64_t line) {
+        state.lineTracker->blockLeftOpen(kind, static_cast<long>(line));
+      });
+    }
+    reportOpenBlocks(console, blocks);
+  }
 
   console.clearScreen();
   channels.closeChannels({kWorkChannel, kTargetChannel});

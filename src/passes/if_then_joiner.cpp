@@ -27,6 +27,9 @@ void joinIfThen(RunState& state) {
     channels.writeLine(kWork, concat(state.currentStatement, " Then"));
   } else {
     channels.writeLine(kWork, state.currentStatement);
+    if (state.lineTracker) {
+      state.lineTracker->statementBegins(channels.lineCount(kStatements), channels.lineCount(kWork));
+    }
     channels.writeLine(kWork, next);
   }
 }

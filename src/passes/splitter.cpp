@@ -39,7 +39,7 @@ void splitStatements(RunState& state) {
   state.console.clearScreen();
   state.console.printLine("Pre-Rendering Form");
   Channels& channels = state.channels;
-  channels.openInput("C:\\" + state.inputName + ".txt", kSource);
+  channels.openInput(state.sourceFile(), kSource);
   channels.openOutput(kStatementFileLower, kStatements);
   bool firstLine = true;
   while (!channels.atEnd(kSource)) {
@@ -51,6 +51,7 @@ void splitStatements(RunState& state) {
     if (firstLine && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     firstLine = false;
     splitLine(channels, text);
+    if (state.lineTracker) state.lineTracker->sourceLineSplit(channels.lineCount(kStatements));
   }
   channels.closeChannels({kSource, kStatements});
 }

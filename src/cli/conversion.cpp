@@ -1,0 +1,203 @@
+#include "cli/conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "base/channels.h"
+#include "base/console.h"
+#include "base/drive.h"
+#include "base/errors.h"
+#include "base/keys.h"
+#include "base/random.h"
+#include "base/run_state.h"
+#include "calc/calc_file_error.h"
+#include "calc/ti89_program.h"
+#include "cli/source_lines.h"
+#include "cli/warnings.h"
+#include "driver/run.h"
+#include "passes/block_matcher.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr const char* kSourceFile = "c:\\source.txt";
+constexpr const char* kTargetFile = "c:\\target.txt";
+constexpr const char* kTargetPath = "target.txt";
+constexpr long kHeaderLines = 7;
+constexpr long kReadChannel = 3;
+
+// Every line of a file of the drive, read as the passes read it.
+std::vector<std::string> readLines(Channels& channels, const char* name) {
+  std::vector<std::string> lines;
+  channels.openInput(name, kReadChannel);
+  while (!channels.atEnd(kReadChannel)) lines.push_back(channels.readLine(kReadChannel));
+  channels.closeChannels({kReadChannel});
+  return lines;
+}
+
+std::string blockName(std::string_view kind) {
+  if (kind == "THEN") return "If … Then";
+  if (kind == "FOR") return "For(";
+  if (kind == "WHILE") return "While";
+  return "Repeat";
+}
+
+std::string shownCharacter(const std::string& c) {
+  const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
+  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) return "\"" + c + "\"";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "byte 0x%02X", first);
+  return hex;
+}
+
+std::string noByteText(const std::string& character) {
+  return "the character " + shownCharacter(character) +
+         " has no TI-89 byte: it cannot reach the calculator; write it another way";
+}
+
+// Lines of program text that hold only printable ASCII always have TI-89 bytes.
+bool plainAscii(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The character of a line that has no TI-89 byte, if any.
+std::optional<std::string> characterWithoutByte(const std::string& line) {
+  if (plainAscii(line)) return std::nullopt;
+  try {
+    ti89ProgramFile("a", {line});
+  } catch (const Ti89CharError& e) {
+    return e.character;
+  } catch (const CalcFileError&) {
+  }
+  return std::nullopt;
+}
+
+class Run {
+ public:
+  Run(std::string_view sourceText, const std::string& inputName, const std::string& outputName)
+      : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
+    drive.files["source.txt"] = std::string(sourceText);
+    state.inputName = inputName;
+    state.outputName = outputName;
+    state.sourcePath = kSourceFile;
+    state.targetPath = kTargetFile;
+    state.lineTracker = &lines;
+  }
+
+  MemoryDrive drive;
+  Channels channels;
+  ScriptedKeys keys;
+  Console console;
+  Random random;
+  RunState state;
+  SourceLines lines;
+};
+
+}  // namespace
+
+Conversion convertProgramText(std::string_view sourceText, const std::string& inputName,
+                              const std::string& outputName, TargetKind kind,
+                              const std::string& variableName) {
+  Conversion result;
+  Run run(sourceText, inputName, outputName);
+  std::vector<Diagnostic>& messages = result.diagnostics;
+  auto error = [&messages](long line, std::string text) {
+    messages.push_back(Diagnostic{line, true, std::move(text)});
+  };
+
+  bool failed = true;
+  try {
+    writeConvertedProgram(run.state);
+    failed = false;
+  } catch (const RunTimeError& e) {
+    const bool secondPass = run.drive.files.count(kTargetPath) != 0;
+    const std::string cause = "error " + std::to_string(e.number()) + " (" + e.what() + ")";
+    if (secondPass) {
+      const long workLine = run.channels.lineCount(1);
+      run.channels.closeAll();
+      const std::vector<std::string> work = readLines(run.channels, "c:\\outsput.txt");
+      const std::string& text =
+          workLine >= 1 && workLine <= static_cast<long>(work.size()) ? work[workLine - 1] : "";
+      if (text.starts_with("Output(")) {
+        error(run.lines.ofWorkLine(workLine),
+              "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
+      } else {
+        error(run.lines.ofWorkLine(workLine), cause + " in the converted line: " + text);
+      }
+    } else if (!run.lines.firstPassBegun()) {
+      // The splitter: the source line it was reading.
+      error(run.lines.sourceLinesSplit() + 1, cause);
+    } else {
+      // The first pass: the statement it was working on.
+      const long line = run.lines.ofStatement(run.channels.lineCount(1));
+      if (run.state.currentStatement.find("Menu(") != std::string::npos) {
+        error(line,
+              "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
+              "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
+      } else {
+        error(line, cause);
+      }
+    }
+  } catch (const ProgramEnd&) {
+    if (long end = run.lines.extraEndLine(); end != 0) {
+      error(run.lines.ofWorkLine(end),
+            "End closes no block: there are more End's than For('s, If … Then's, While's and "
+            "Repeat's; remove it or open its block");
+    }
+    for (const auto& [blockKind, workLine] : run.lines.openBlocks()) {
+      error(run.lines.ofWorkLine(workLine), blockName(blockKind) + " is never closed: add an End");
+    }
+    if (messages.empty()) error(0, "the conversion ended early");
+  } catch (const std::bad_alloc&) {
+    error(0, "not enough memory for the conversion");
+  } catch (const std::length_error&) {
+    error(0, "not enough memory for the conversion");
+  }
+  run.channels.closeAll();
+
+  // Warnings on every statement the splitter wrote, whatever became of them.
+  if (run.drive.files.count("outsput2.txt") != 0) {
+    const std::vector<std::string> statements = readLines(run.channels, "c:\\outsput2.txt");
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+      for (std::string& text : statementWarnings(statements[i])) {
+        messages.push_back(
+            Diagnostic{run.lines.ofStatement(static_cast<long>(i) + 1), false, std::move(text)});
+      }
+    }
+  }
+
+  if (!failed) {
+    std::vector<std::string> target = readLines(run.channels, kTargetFile);
+    if (kind == TargetKind::kText) {
+      for (std::size_t i = kHeaderLines; i + 3 < target.size(); ++i) {
+        if (auto c = characterWithoutByte(target[i])) {
+          messages.push_back(
+              Diagnostic{run.lines.ofWorkLine(static_cast<long>(i) + 1), false, noByteText(*c)});
+        }
+      }
+      result.target = std::move(run.drive.files[kTargetPath]);
+      result.converted = true;
+    } else {
+      // The program text runs from "()", the fifth line, through "EndPrgm".
+      std::vector<std::string> program(target.begin() + 4, target.end() - 2);
+      try {
+        result.target = ti89ProgramFile(variableName, program);
+        result.converted = true;
+      } catch (const Ti89CharError& e) {
+        error(run.lines.ofWorkLine(e.line + 4), noByteText(e.character));
+      } catch (const CalcFileError& e) {
+        result.targetError = true;
+        error(0, e.what());
+      }
+    }
+  }
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  return result;
+}
+
+}  // namespace quorlen

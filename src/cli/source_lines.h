@@ -1,0 +1,49 @@
+// Follows the lines of one conversion back to the lines of its source: source lines to
+// statements (the splitter), statements to work-file lines (the first pass), and the blocks the
+// second pass found unbalanced.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/run_state.h"
+
+namespace quorlen {
+
+class SourceLines : public LineTracker {
+ public:
+  void sourceLineSplit(long statements) override;
+  void statementBegins(long statement, long workLines) override;
+  void extraEnd(long workLine) override;
+  void blockLeftOpen(std::string_view kind, long workLine) override;
+
+  // The source lines split so far.
+  long sourceLinesSplit() const { return static_cast<long>(statementEnds_.size()); }
+  bool firstPassBegun() const { return !starts_.empty(); }
+  // The source line that statement-file line `statement` stands on; 0 when there is none.
+  long ofStatement(long statement) const;
+  // The statement-file line that work-file line `workLine` comes from; 0 for the framing lines
+  // in front of the first statement.
+  long statementOfWorkLine(long workLine) const;
+  // The source line of a work-file (and so of a target-file) line; 0 when there is none.
+  long ofWorkLine(long workLine) const { return ofStatement(statementOfWorkLine(workLine)); }
+
+  // Work-file lines of the unbalanced blocks: the End that closes nothing, or the blocks left
+  // open with their kinds, outermost first.
+  long extraEndLine() const { return extraEnd_; }
+  const std::vector<std::pair<std::string, long>>& openBlocks() const { return openBlocks_; }
+
+ private:
+  std::vector<long> statementEnds_;  // per source line: the statements written up to its end
+  struct Start {
+    long workLines;  // work-file lines written before the statement's first line
+    long statement;
+  };
+  std::vector<Start> starts_;
+  long extraEnd_ = 0;
+  std::vector<std::pair<std::string, long>> openBlocks_;
+};
+
+}  // namespace quorlen

@@ -1,0 +1,15 @@
+// What the TI-89 will reject or run differently in a TI-83 Plus statement, and what to write
+// instead. Pure: a statement of the statement file in, warning texts out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen {
+
+// One text for each kind of trouble the statement holds, in a fixed order; none for a statement
+// the TI-89 takes as it is converted. Texts of strings are not looked at.
+std::vector<std::string> statementWarnings(std::string_view statement);
+
+}  // namespace quorlen
