@@ -46,17 +46,18 @@ std::string blockName(std::string_view kind) {
   return "Repeat";
 }
 
-std::string shownCharacter(const std::string& c) {
+std::string noByteText(const std::string& c) {
   const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
-  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) return "\"" + c + "\"";
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "byte 0x%02X", first);
-  return hex;
-}
-
-std::string noByteText(const std::string& character) {
-  return "the character " + shownCharacter(character) +
-         " has no TI-89 byte: it cannot reach the calculator; write it another way";
+  std::string what;
+  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) {
+    what = "the character \"" + c + "\"";
+  } else {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "the byte 0x%02X", first);
+    what = hex;
+    if (first >= 0x80) what += " (not UTF-8, and not the store arrow, theta or not-equal sign)";
+  }
+  return what + " has no TI-89 byte: it cannot reach the calculator; write it another way";
 }
 
 // Lines of program text that hold only printable ASCII always have TI-89 bytes.

@@ -1,0 +1,222 @@
+// quorlen convert on the built program: targets, messages, statuses, and the files of the
+// folder before and after.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calc/ti89_program.h"
+#include "e2e/child_process.h"
+#include "support/text_files.h"
+#include "support/ti83_encoder.h"
+
+namespace quorlen::e2e {
+namespace {
+
+using quorlen::testing::linesOf;
+using quorlen::testing::textFile;
+
+HeadlessRun convert(const ScratchFolder& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
+  return runProcess(folder.path(), args, "", std::chrono::seconds(60));
+}
+
+const std::string kArrow = "\xE2\x86\x92";
+
+// A program the token table spells, with a warning on line 3 and a menu.
+const std::string kGame = textFile({
+    "ClrHome:0" + kArrow + "S",
+    "Menu(\"GAME\",\"PLAY\",A,\"QUIT\",Q)",
+    "Lbl A:Repeat K",
+    "getKey" + kArrow + "K",
+    "End",
+    "If S\xE2\x89\xA0"
+    "0:Then",
+    "Disp \"SCORE\",S",
+    "End",
+    "Lbl Q",
+});
+
+TEST(ConvertCommand, TextTargetIsWhatTheInteractiveRunWrites) {
+  ScratchFolder folder;
+  folder.write("GAME.txt", kGame);
+  const HeadlessRun run = convert(folder, {"GAME.txt", "OUT.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  ScratchFolder typed;
+  typed.write("GAME.txt", kGame);
+  const HeadlessRun interactive = runHeadless(typed.path(), "OUT\rGAME\rx");
+  ASSERT_EQ(interactive.status, 0) << interactive.err;
+  EXPECT_EQ(folder.read("OUT.txt"), typed.read("OUT.txt"));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"GAME.txt", "OUT.txt"}))
+      << "no work file is left";
+}
+
+TEST(ConvertCommand, WarningsNameTheSourceLineAndTheStatusStaysZero) {
+  ScratchFolder folder;
+  folder.write("GAME.txt", kGame);
+  const HeadlessRun run = convert(folder, {"GAME.txt", "game.89p"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines;
+  for (const std::string& line : dumpLines(run.err)) lines.push_back(line.substr(0, 30));
+  EXPECT_EQ(lines, (std::vector<std::string>{"GAME.txt:3: warning: the TI-89",
+                                             "GAME.txt:4: warning: getKey: w"}));
+  EXPECT_TRUE(folder.exists("game.89p"));
+}
+
+// The same program as a TI-83 Plus program file converts to the same bytes, both targets.
+TEST(ConvertCommand, ProgramFileConvertsLikeItsText) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "text");
+  folder.write("text/GAME.txt", kGame);
+  folder.write("GAME.8xp", quorlen::testing::ti83ProgramFileOf(kGame));
+  // A program file is known by its contents, whatever its name.
+  folder.write("GAME.dat", quorlen::testing::ti83ProgramFileOf(kGame));
+  for (const char* target : {"OUT.txt", "out.89p"}) {
+    SCOPED_TRACE(target);
+    const std::string fromText = std::string("text/") + target;
+    EXPECT_EQ(convert(folder, {"text/GAME.txt", fromText}).status, 0);
+    const HeadlessRun run = convert(folder, {"GAME.8xp", target});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(folder.read(fromText).has_value());
+    EXPECT_EQ(folder.read(target), folder.read(fromText));
+    EXPECT_EQ(convert(folder, {"GAME.dat", target}).status, 0);
+    EXPECT_EQ(folder.read(target), folder.read(fromText));
+  }
+}
+
+TEST(ConvertCommand, ProgramFileTargetHoldsTheConvertedLines) {
+  ScratchFolder folder;
+  folder.write("GAME.txt", kGame);
+  ASSERT_EQ(convert(folder, {"GAME.txt", "GAME.txt.out.txt"}).status, 0);
+  ASSERT_EQ(convert(folder, {"GAME.txt", "Game_2.89P"}).status, 0);
+  std::vector<std::string> lines = linesOf(folder.read("GAME.txt.out.txt").value());
+  lines = std::vector<std::string>(lines.begin() + 4, lines.end() - 2);
+  EXPECT_EQ(folder.read("Game_2.89P"), ti89ProgramFile("game_2", lines));
+}
+
+struct Failure {
+  const char* name;
+  std::string source;
+  std::string target;
+  int status;
+  std::string message;  // the start of a line on standard error
+};
+
+void PrintTo(const Failure& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class Failures : public ::testing::TestWithParam<Failure> {};
+
+// Nothing is written, an existing target stays as it was, and no file is left behind.
+TEST_P(Failures, LeaveTheFolderAsItWas) {
+  const Failure& f = GetParam();
+  ScratchFolder folder;
+  folder.write("GOOD.txt", kGame);
+  folder.write("BAD.txt", textFile({"ClrHome", "If A:Then", "Output(1,\"X\")"}));
+  folder.write("OPEN.txt", textFile({"ClrHome", "While 1", "If A:Then", "End"}));
+  std::string damaged = quorlen::testing::ti83ProgramFileOf(kGame);
+  damaged[60] = static_cast<char>(damaged[60] ^ 1);
+  folder.write("DAMAGED.8xp", damaged);
+  folder.write("ASM.8xp", quorlen::testing::ti83ProgramFile("\xBB\x6D\xC9"));
+  folder.write("LIST.8xp", quorlen::testing::ti83ProgramFile("\x01\x00", 0x01));
+  folder.write("NOTOKEN.8xp", quorlen::testing::ti83ProgramFile("\x2A\x41\x3F\xBB\xFF"));
+  folder.write("OLD.txt", "the old target\r\n");
+  folder.write("OLD.89p", "the old target\r\n");
+  ::symlink("GOOD.txt", (folder.path() / "LINK.txt").c_str());
+  const std::vector<std::string> before = folder.names();
+
+  std::vector<std::string> args;
+  if (!f.source.empty()) args.push_back(f.source);
+  if (!f.target.empty()) args.push_back(f.target);
+  const HeadlessRun run = convert(folder, args);
+  EXPECT_EQ(run.status, f.status);
+  EXPECT_TRUE(run.err.starts_with(f.message) || run.err.find("\n" + f.message) != std::string::npos)
+      << run.err;
+  EXPECT_EQ(folder.names(), before);
+  EXPECT_EQ(folder.read("OLD.txt"), "the old target\r\n");
+  EXPECT_EQ(folder.read("OLD.89p"), "the old target\r\n");
+  EXPECT_EQ(folder.read("GOOD.txt"), kGame);
+}
+
+std::string failureName(const ::testing::TestParamInfo<Failure>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, Failures,
+    ::testing::Values(
+        Failure{"OutputError", "BAD.txt", "OLD.txt", 1, "BAD.txt:3: error: Output( needs"},
+        Failure{"OpenBlocks", "OPEN.txt", "OLD.89p", 1, "OPEN.txt:2: error: While is never"},
+        Failure{"DamagedFile", "DAMAGED.8xp", "OLD.txt", 1, "DAMAGED.8xp: error: "},
+        Failure{"AssemblyProgram", "ASM.8xp", "OLD.txt", 1, "ASM.8xp: error: "},
+        Failure{"NotAProgram", "LIST.8xp", "OLD.txt", 1, "LIST.8xp: error: "},
+        Failure{"NoToken", "NOTOKEN.8xp", "OLD.txt", 1, "NOTOKEN.8xp:2: error: "},
+        Failure{"MissingSource", "NONE.txt", "OLD.txt", 1, "NONE.txt: error: No such file"},
+        Failure{"MissingFolder", "GOOD.txt", "none/OUT.txt", 1,
+                "none/OUT.txt: error: cannot write"},
+        Failure{"SameFile", "GOOD.txt", "./GOOD.txt", 64,
+                "quorlen convert: SOURCE and TARGET are the same"},
+        Failure{"SameFileThroughALink", "GOOD.txt", "LINK.txt", 64,
+                "quorlen convert: SOURCE and TARGET"},
+        Failure{"OtherExtension", "GOOD.txt", "OUT.8xp", 64, "quorlen convert: TARGET must end in"},
+        Failure{"NameBeginsWithADigit", "GOOD.txt", "1GAME.89p", 64,
+                "quorlen convert: \"1game\" is no TI-89"},
+        Failure{"NameTooLong", "GOOD.txt", "ABCDEFGHI.89p", 64,
+                "quorlen convert: \"abcdefghi\" is no"},
+        Failure{"NoTarget", "GOOD.txt", "", 64, "quorlen convert: SOURCE and TARGET are needed"},
+        Failure{"UnknownOption", "--fast", "OUT.txt", 64,
+                "quorlen convert: unknown option --fast"}),
+    failureName);
+
+TEST(ConvertCommand, ReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
+  ScratchFolder folder;
+  folder.write("GAME.txt", kGame);
+  folder.write("ELSEWHERE.txt", "kept\r\n");
+  ASSERT_EQ(::symlink("ELSEWHERE.txt", (folder.path() / "OUT.txt").c_str()), 0);
+  EXPECT_EQ(convert(folder, {"GAME.txt", "OUT.txt"}).status, 0);
+  EXPECT_EQ(folder.read("ELSEWHERE.txt"), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "OUT.txt"));
+  EXPECT_TRUE(folder.read("OUT.txt").value_or("").starts_with("\\START92\\\r\n"));
+}
+
+TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
+  ScratchFolder folder;
+  // Large enough that the two runs overlap.
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
+  folder.write("ONE.txt", big + "Disp \"ONE\"\r\n");
+  folder.write("TWO.txt", big + "Disp \"TWO\"\r\n");
+  HeadlessRun one, two;
+  std::thread first([&] { one = convert(folder, {"ONE.txt", "ONE89.txt"}); });
+  std::thread second([&] { two = convert(folder, {"TWO.txt", "TWO89.txt"}); });
+  first.join();
+  second.join();
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(two.status, 0) << two.err;
+  const std::vector<std::string> a = linesOf(folder.read("ONE89.txt").value_or(""));
+  const std::vector<std::string> b = linesOf(folder.read("TWO89.txt").value_or(""));
+  ASSERT_EQ(a.size(), 80011u);
+  EXPECT_EQ(a[a.size() - 4], "Disp \"     \"&\"ONE\"");
+  EXPECT_EQ(b[b.size() - 4], "Disp \"     \"&\"TWO\"");
+  EXPECT_EQ(folder.names(),
+            (std::vector<std::string>{"ONE.txt", "ONE89.txt", "TWO.txt", "TWO89.txt"}));
+}
+
+TEST(ConvertCommand, HelpExplainsTheCommand) {
+  ScratchFolder folder;
+  const HeadlessRun run = convert(folder, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with("usage: quorlen convert SOURCE TARGET\n")) << run.out;
+  EXPECT_NE(run.out.find("quorlen convert GAME.8xp GAME.89p"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(folder.names().empty());
+}
+
+}  // namespace
+}  // namespace quorlen::e2e
