@@ -110,11 +110,15 @@ std::string CalcSourceDrive::programFileFor(const std::string& path) {
   std::vector<std::string> names;
   if (inner_.list(std::string(folder), names) != 0) return "";
   const std::string wanted = std::string(name.substr(0, name.size() - 4)) + ".8xp";
-  // As for every name: an exact match wins, otherwise the first in byte order.
+  // A text file of the name in any case is the source. Of the program files, as for every
+  // name, an exact match wins, otherwise the first in byte order.
   std::string found;
+  bool exact = false;
   for (const std::string& entry : names) {
-    if (entry == wanted) return joined(folder, entry);
-    if (found.empty() && sameNameIgnoringCase(entry, wanted)) found = entry;
+    if (sameNameIgnoringCase(entry, name)) return "";
+    if (exact || !sameNameIgnoringCase(entry, wanted)) continue;
+    if (found.empty() || entry == wanted) found = entry;
+    exact = entry == wanted;
   }
   return found.empty() ? "" : joined(folder, found);
 }
