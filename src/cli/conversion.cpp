@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "base/channels.h"
 #include "base/console.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kSourceFile = "c:\\source.txt";
 constexpr const char* kTargetFile = "c:\\target.txt";
 constexpr const char* kTargetPath = "target.txt";
+constexpr const char* kStatementPath = "outsput2.txt";
 constexpr long kHeaderLines = 7;
 constexpr long kReadChannel = 3;
 
@@ -36,6 +38,18 @@ std::vector<std::string> readLines(Channels& channels, const char* name) {
   channels.openInput(name, kReadChannel);
   while (!channels.atEnd(kReadChannel)) lines.push_back(channels.readLine(kReadChannel));
   channels.closeChannels({kReadChannel});
+  return lines;
+}
+
+// The lines of a file that the passes wrote, each ended by CR LF. Written lines hold no CR, so
+// these are the lines as written.
+std::vector<std::string_view> writtenLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  for (std::size_t end = bytes.find("\r\n"); end != std::string_view::npos;
+       end = bytes.find("\r\n")) {
+    lines.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 2);
+  }
   return lines;
 }
 
@@ -65,11 +79,17 @@ bool plainAscii(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// Every line holds only printable ASCII.
+bool plainAsciiLines(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n'; });
+}
+
 // The character of a line that has no TI-89 byte, if any.
-std::optional<std::string> characterWithoutByte(const std::string& line) {
+std::optional<std::string> characterWithoutByte(std::string_view line) {
   if (plainAscii(line)) return std::nullopt;
   try {
-    ti89ProgramFile("a", {line});
+    ti89ProgramFile("a", {std::string(line)});
   } catch (const Ti89CharError& e) {
     return e.character;
   } catch (const CalcFileError&) {
@@ -77,16 +97,45 @@ std::optional<std::string> characterWithoutByte(const std::string& line) {
   return std::nullopt;
 }
 
+// The warnings of every statement of the statement file, in the order of the lines.
+std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile,
+                                             const SourceLines& lines) {
+  std::vector<Diagnostic> found;
+  const std::vector<std::string_view> statements = writtenLines(statementFile);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    for (std::string& text : statementWarnings(statements[i])) {
+      found.push_back(
+          Diagnostic{lines.ofStatement(static_cast<long>(i) + 1), false, std::move(text)});
+    }
+  }
+  return found;
+}
+
 class Run {
  public:
   Run(std::string_view sourceText, const std::string& inputName, const std::string& outputName)
       : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
     drive.files["source.txt"] = std::string(sourceText);
+    // Room for the work files from the start, so that they are not copied as they grow.
+    drive.files[kStatementPath].reserve(sourceText.size() * 2);
+    drive.files["outsput.txt"].reserve(sourceText.size() * 3);
     state.inputName = inputName;
     state.outputName = outputName;
     state.sourcePath = kSourceFile;
     state.targetPath = kTargetFile;
     state.lineTracker = &lines;
+    // Once the statement file is complete the passes only read it, so its warnings are worked
+    // out beside them.
+    lines.whenSplit([this] {
+      const std::string_view statements = drive.files[kStatementPath];
+      warnings = std::jthread([this, statements] {
+        try {
+          warningMessages = statementDiagnostics(statements, lines);
+        } catch (...) {
+          warningsFailed = true;
+        }
+      });
+    });
   }
 
   MemoryDrive drive;
@@ -96,6 +145,9 @@ class Run {
   Random random;
   RunState state;
   SourceLines lines;
+  std::vector<Diagnostic> warningMessages;
+  bool warningsFailed = false;
+  std::jthread warnings;  // last: joined before everything it uses goes
 };
 
 }  // namespace
@@ -161,29 +213,31 @@ Conversion convertProgramText(std::string_view sourceText, const std::string& in
   run.channels.closeAll();
 
   // Warnings on every statement the splitter wrote, whatever became of them.
-  if (run.drive.files.count("outsput2.txt") != 0) {
-    const std::vector<std::string> statements = readLines(run.channels, "c:\\outsput2.txt");
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-      for (std::string& text : statementWarnings(statements[i])) {
-        messages.push_back(
-            Diagnostic{run.lines.ofStatement(static_cast<long>(i) + 1), false, std::move(text)});
-      }
-    }
+  if (run.warnings.joinable()) {
+    run.warnings.join();
+  } else if (run.drive.files.count(kStatementPath) != 0) {
+    run.warningMessages = statementDiagnostics(run.drive.files[kStatementPath], run.lines);
   }
+  if (run.warningsFailed) throw std::bad_alloc();
+  messages.insert(messages.begin(), std::make_move_iterator(run.warningMessages.begin()),
+                  std::make_move_iterator(run.warningMessages.end()));
 
   if (!failed) {
-    std::vector<std::string> target = readLines(run.channels, kTargetFile);
+    const std::string& bytes = run.drive.files[kTargetPath];
     if (kind == TargetKind::kText) {
-      for (std::size_t i = kHeaderLines; i + 3 < target.size(); ++i) {
-        if (auto c = characterWithoutByte(target[i])) {
-          messages.push_back(
-              Diagnostic{run.lines.ofWorkLine(static_cast<long>(i) + 1), false, noByteText(*c)});
+      if (!plainAsciiLines(bytes)) {
+        const std::vector<std::string_view> target = writtenLines(bytes);
+        for (std::size_t i = kHeaderLines; i + 3 < target.size(); ++i) {
+          if (auto c = characterWithoutByte(target[i])) {
+            messages.push_back(
+                Diagnostic{run.lines.ofWorkLine(static_cast<long>(i) + 1), false, noByteText(*c)});
+          }
         }
       }
-      result.target = std::move(run.drive.files[kTargetPath]);
       result.converted = true;
     } else {
       // The program text runs from "()", the fifth line, through "EndPrgm".
+      const std::vector<std::string_view> target = writtenLines(bytes);
       std::vector<std::string> program(target.begin() + 4, target.end() - 2);
       try {
         result.target = ti89ProgramFile(variableName, program);
@@ -196,8 +250,14 @@ Conversion convertProgramText(std::string_view sourceText, const std::string& in
       }
     }
   }
-  std::stable_sort(messages.begin(), messages.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  if (result.converted && kind == TargetKind::kText) {
+    result.target = std::move(run.drive.files[kTargetPath]);
+  }
+  // The errors go in among the warnings, which come in the order of the lines.
+  auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+  if (!std::is_sorted(messages.begin(), messages.end(), byLine)) {
+    std::stable_sort(messages.begin(), messages.end(), byLine);
+  }
   return result;
 }
 

@@ -155,7 +155,7 @@ int replaceFile(const std::string& target, std::string_view bytes) {
     mode = 0666 & ~mask;
   }
   int e = 0;
-  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) e = errno ? errno : EIO;
+  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0) e = errno ? errno : EIO;
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) e = errno;
   if (e != 0) ::unlink(temporary.c_str());
@@ -164,16 +164,25 @@ int replaceFile(const std::string& target, std::string_view bytes) {
 
 void printDiagnostics(const Conversion& conversion, const std::string& source,
                       const std::string& target) {
+  // Gathered and written in large pieces: a program can have a warning on every line.
+  std::string text;
+  auto flush = [&text] {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    text.clear();
+  };
   for (const Diagnostic& d : conversion.diagnostics) {
-    const char* kind = d.isError ? "error" : "warning";
-    if (d.isError && conversion.targetError && d.line == 0) {
-      std::fprintf(stderr, "%s: %s: %s\n", target.c_str(), kind, d.text.c_str());
-    } else if (d.line == 0) {
-      std::fprintf(stderr, "%s: %s: %s\n", source.c_str(), kind, d.text.c_str());
-    } else {
-      std::fprintf(stderr, "%s:%ld: %s: %s\n", source.c_str(), d.line, kind, d.text.c_str());
+    const bool aboutTarget = d.isError && conversion.targetError && d.line == 0;
+    text += aboutTarget ? target : source;
+    if (d.line != 0) {
+      text += ':';
+      text += std::to_string(d.line);
     }
+    text += d.isError ? ": error: " : ": warning: ";
+    text += d.text;
+    text += '\n';
+    if (text.size() >= 65536) flush();
   }
+  flush();
 }
 
 int convert(const std::string& source, const std::string& target) {

@@ -9,6 +9,7 @@ void SourceLines::sourceLineSplit(long statements) {
 }
 
 void SourceLines::statementBegins(long statement, long workLines) {
+  if (starts_.empty() && whenSplit_) whenSplit_();
   starts_.push_back(Start{workLines, statement});
 }
 

@@ -3,6 +3,7 @@
 // second pass found unbalanced.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,9 @@ class SourceLines : public LineTracker {
   // The source lines split so far.
   long sourceLinesSplit() const { return static_cast<long>(statementEnds_.size()); }
   bool firstPassBegun() const { return !starts_.empty(); }
+  // Called once, when the splitter is done and the first pass takes its first statement. From
+  // then on the statements' source lines no longer change.
+  void whenSplit(std::function<void()> f) { whenSplit_ = std::move(f); }
   // The source line that statement-file line `statement` stands on; 0 when there is none.
   long ofStatement(long statement) const;
   // The statement-file line that work-file line `workLine` comes from; 0 for the framing lines
@@ -42,6 +46,7 @@ class SourceLines : public LineTracker {
     long statement;
   };
   std::vector<Start> starts_;
+  std::function<void()> whenSplit_;
   long extraEnd_ = 0;
   std::vector<std::pair<std::string, long>> openBlocks_;
 };

@@ -47,82 +47,103 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The first place of `word` in `code` that does not stand right behind a letter, or npos.
-std::size_t findWord(std::string_view code, std::string_view word, std::size_t from = 0) {
-  for (std::size_t at = code.find(word, from); at != std::string_view::npos;
-       at = code.find(word, at + 1)) {
-    if (at == 0 || !isLetter(code[at - 1])) return at;
-  }
-  return std::string_view::npos;
-}
-
-bool hasWord(std::string_view code, std::string_view word) {
-  return findWord(code, word) != std::string_view::npos;
-}
-
-// The lists L1 to L6, typed or as the calculator's own L₁ to L₆; "" when there is none.
-std::string listName(std::string_view code) {
-  for (std::size_t at = findWord(code, "L"); at != std::string_view::npos;
-       at = findWord(code, "L", at + 1)) {
-    std::string_view rest = code.substr(at + 1);
-    if (!rest.empty() && rest[0] >= '1' && rest[0] <= '6' &&
-        (rest.size() == 1 || !isDigit(rest[1]))) {
-      return std::string(code.substr(at, 2));
-    }
-    // L₁ to L₆: E2 82 81 to E2 82 86.
-    if (rest.size() >= 3 && rest.substr(0, 2) == "\xE2\x82" && rest[2] >= '\x81' &&
-        rest[2] <= '\x86') {
-      return std::string(code.substr(at, 4));
-    }
-  }
-  return "";
-}
-
 char listDigit(std::string_view name) {
   return name.size() == 2 ? name[1] : static_cast<char>('1' + (name[3] - '\x81'));
 }
 
-// Tokens of later models whose text cannot be read as anything of the TI-83 Plus: not only
-// capitals (which read as variables multiplied), at least three bytes.
-struct LaterToken {
-  std::string_view text;
-  std::string_view model;
+// The words the warnings look for in the code, found in one scan of it.
+enum Word : int {
+  kGetKey,
+  kText,
+  kRandInt,
+  kList,
+  kSub,
+  kLength,
+  kIncrement,
+  kDecrement,
+  kProgram,
+  kLaterToken,
+  kWordCount
 };
 
-class LaterTokens {
+struct Probe {
+  std::string_view text;
+  Word word;
+  std::string_view model;  // for tokens of later models
+};
+
+struct Found {
+  std::array<std::size_t, kWordCount> at;
+  const Probe* later = nullptr;
+  Found() { at.fill(std::string_view::npos); }
+  bool has(Word w) const { return at[w] != std::string_view::npos; }
+};
+
+// The list L1 to L6 at `at` (typed, or as the calculator's own L₁ to L₆): its length, or 0.
+std::size_t listAt(std::string_view code, std::size_t at) {
+  std::string_view rest = code.substr(at + 1);
+  if (!rest.empty() && rest[0] >= '1' && rest[0] <= '6' &&
+      (rest.size() == 1 || !isDigit(rest[1]))) {
+    return 2;
+  }
+  // L₁ to L₆: E2 82 81 to E2 82 86.
+  if (rest.size() >= 3 && rest.substr(0, 2) == "\xE2\x82" && rest[2] >= '\x81' &&
+      rest[2] <= '\x86') {
+    return 4;
+  }
+  return 0;
+}
+
+class Probes {
  public:
-  LaterTokens() {
+  Probes() {
+    const Probe fixed[] = {
+        {"getKey", kGetKey, ""},  {"Text(", kText, ""},     {"randInt(", kRandInt, ""},
+        {"L", kList, ""},         {"sub(", kSub, ""},       {"length(", kLength, ""},
+        {"IS>(", kIncrement, ""}, {"DS<(", kDecrement, ""}, {"prgm", kProgram, ""}};
+    for (const Probe& probe : fixed) add(probe);
+    // Tokens of later models whose text cannot be read as anything of the TI-83 Plus: not only
+    // capitals (which read as variables multiplied), at least three bytes.
     for (const Ti83Token& token : ti83Tokens()) {
       if (token.model == "TI-83+" || token.text.size() < 3) continue;
       bool onlyCapitals = true;
       for (char c : token.text) {
         if (!((c >= 'A' && c <= 'Z') || isDigit(c) || c == ' ' || c == '-')) onlyCapitals = false;
       }
-      if (onlyCapitals) continue;
-      byFirstByte_[static_cast<unsigned char>(token.text[0])].push_back({token.text, token.model});
+      if (!onlyCapitals) add(Probe{token.text, kLaterToken, token.model});
     }
   }
 
-  // The first later token in the code, or nullptr.
-  const LaterToken* find(std::string_view code) const {
+  Found find(std::string_view code) const {
+    Found found;
     for (std::size_t i = 0; i < code.size(); ++i) {
       const auto& candidates = byFirstByte_[static_cast<unsigned char>(code[i])];
       if (candidates.empty()) continue;
+      // A word does not begin inside another one.
       if (isLetter(code[i]) && i > 0 && isLetter(code[i - 1])) continue;
-      for (const LaterToken& token : candidates) {
-        if (code.substr(i).starts_with(token.text)) return &token;
+      for (const Probe& probe : candidates) {
+        if (!code.substr(i).starts_with(probe.text)) continue;
+        if (probe.word == kList && listAt(code, i) == 0) continue;
+        if (probe.word == kLaterToken) {
+          if (found.later == nullptr) found.later = &probe;
+        } else if (!found.has(probe.word)) {
+          found.at[probe.word] = i;
+        }
       }
     }
-    return nullptr;
+    return found;
   }
 
  private:
-  std::array<std::vector<LaterToken>, 256> byFirstByte_;
+  void add(const Probe& probe) {
+    byFirstByte_[static_cast<unsigned char>(probe.text[0])].push_back(probe);
+  }
+  std::array<std::vector<Probe>, 256> byFirstByte_;
 };
 
-const LaterTokens& laterTokens() {
-  static const LaterTokens tokens;
-  return tokens;
+const Probes& probes() {
+  static const Probes table;
+  return table;
 }
 
 // The name behind "prgm": letters, digits and theta.
@@ -146,7 +167,12 @@ std::string programName(std::string_view rest) {
 
 std::vector<std::string> statementWarnings(std::string_view statement) {
   std::vector<std::string> warnings;
-  const std::string code = codeOf(statement);
+  std::string hidden;
+  std::string_view code = statement;
+  if (statement.find('"') != std::string_view::npos) {
+    hidden = codeOf(statement);
+    code = hidden;
+  }
   const std::string_view command = trimmed(code);
 
   if (command == "End" && statement != "End") {
@@ -166,37 +192,36 @@ std::vector<std::string> statementWarnings(std::string_view statement) {
         "Disp of something that is not a string: the spaces are joined to it with &, which joins "
         "strings only; write Disp string(value)");
   }
-  if (hasWord(code, "getKey")) {
+  const Found found = probes().find(code);
+  if (found.has(kGetKey)) {
     warnings.emplace_back(
         "getKey: write getKey() on the TI-89, and check the key codes it is compared with: the "
         "TI-89 has other ones");
   }
-  if (hasWord(code, "Text(")) {
+  if (found.has(kText)) {
     warnings.emplace_back(
         "Text( becomes PxlText with the arguments in the TI-83 Plus order: PxlText takes the "
         "string first (PxlText string,row,column)");
   }
-  if (hasWord(code, "randInt(")) {
+  if (found.has(kRandInt)) {
     warnings.emplace_back("randInt( is not on the TI-89: write rand(B-A+1)+A-1 for randInt(A,B)");
   }
-  if (!command.starts_with("Lbl ") && !command.starts_with("Goto ")) {
-    const std::string list = listName(code);
-    if (!list.empty()) {
-      const char d = listDigit(list);
-      warnings.push_back(list + ": TI-89 lists are variables such as l" + d +
-                         ", indexed with [ ]: write l" + d + "[2] for " + list + "(2)");
-    }
+  if (found.has(kList) && !command.starts_with("Lbl ") && !command.starts_with("Goto ")) {
+    const std::string list(code.substr(found.at[kList], listAt(code, found.at[kList])));
+    const char d = listDigit(list);
+    warnings.push_back(list + ": TI-89 lists are variables such as l" + d +
+                       ", indexed with [ ]: write l" + d + "[2] for " + list + "(2)");
   }
-  if (hasWord(code, "sub(")) warnings.emplace_back("sub(: write mid( on the TI-89");
-  if (hasWord(code, "length(")) warnings.emplace_back("length(: write dim( on the TI-89");
-  if (code.find("IS>(") != std::string::npos) {
+  if (found.has(kSub)) warnings.emplace_back("sub(: write mid( on the TI-89");
+  if (found.has(kLength)) warnings.emplace_back("length(: write dim( on the TI-89");
+  if (found.has(kIncrement)) {
     warnings.emplace_back("IS>( is not on the TI-89: write A+1→A and If A>B instead");
   }
-  if (code.find("DS<(") != std::string::npos) {
+  if (found.has(kDecrement)) {
     warnings.emplace_back("DS<( is not on the TI-89: write A-1→A and If A<B instead");
   }
-  if (std::size_t at = findWord(code, "prgm"); at != std::string::npos) {
-    const std::string name = programName(std::string_view(code).substr(at + 4));
+  if (found.has(kProgram)) {
+    const std::string name = programName(code.substr(found.at[kProgram] + 4));
     warnings.push_back("prgm" + name + ": the TI-89 calls a program by its name: write " +
                        (name.empty() ? std::string("name") : name) + "()");
   }
@@ -204,7 +229,7 @@ std::vector<std::string> statementWarnings(std::string_view statement) {
       code.find("Str") != std::string::npos) {
     const std::size_t at = code.find("Str");
     if (at + 3 < code.size() && isDigit(code[at + 3])) {
-      warnings.push_back("Input into " + code.substr(at, 4) +
+      warnings.push_back("Input into " + std::string(code.substr(at, 4)) +
                          ": the TI-89 reads a string with InputStr: write InputStr \"prompt\",str" +
                          code[at + 3]);
     }
@@ -218,7 +243,7 @@ std::vector<std::string> statementWarnings(std::string_view statement) {
                          std::string(keyword) + "lbl" + label);
     }
   }
-  if (const LaterToken* token = laterTokens().find(code)) {
+  if (const Probe* token = found.later) {
     warnings.push_back(std::string(trimmed(token->text)) + " is a command of later models (" +
                        std::string(token->model) +
                        "), not of the TI-83 Plus: it has no TI-89 form here; write one by hand");

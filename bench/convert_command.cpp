@@ -1,0 +1,127 @@
+// The convert command against the headless interactive run, on the same generated program and
+// in one run: both as the built program in a process of its own, on the real disk.
+//
+//   convert_command                  1,000,000 statements
+//   convert_command --statements N   another size
+//   --repeat R                       best of R runs of each (default 3)
+//   --dir PATH                       where the temporary folder goes (default: the system's)
+//
+// Fails (status 1) when convert takes longer than the interactive run, or when the two targets
+// differ.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace quorlen::bench;
+using Clock = std::chrono::steady_clock;
+
+// Runs the program in `folder` with stdin from `input` (a file), stdout and stderr on /dev/null;
+// returns its time, and throws unless it ends with status 0.
+double timed(const std::filesystem::path& folder, std::vector<std::string> args,
+             const std::string& input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) throw std::runtime_error("cannot start " + args[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  const auto stop = Clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(args[1] + " ended with status " + std::to_string(status));
+  }
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: convert_command [--statements N] [--repeat R] [--dir PATH]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long statements = 1000000;
+  int repeat = 3;
+  std::filesystem::path parent = std::filesystem::temp_directory_path();
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--statements" && hasValue) {
+      statements = std::atol(argv[++i]);
+      if (statements < 1) return usage();
+    } else if (arg == "--repeat" && hasValue) {
+      repeat = std::atoi(argv[++i]);
+      if (repeat < 1) return usage();
+    } else if (arg == "--dir" && hasValue) {
+      parent = argv[++i];
+    } else {
+      return usage();
+    }
+  }
+  try {
+    TempFolder folder(parent);
+    const long written = generateProgram(folder.path() / "PROG.txt", statements);
+    std::filesystem::create_directory(folder.path() / "cmd");
+    const std::string keys = (folder.path() / "keys").string();
+    std::ofstream(keys, std::ios::binary) << "OUT\rPROG\rx";
+    const std::string binary = QUORLEN_BINARY;
+
+    double interactive = 1e300;
+    double command = 1e300;
+    for (int i = 0; i < repeat; ++i) {
+      interactive = std::min(interactive, timed(folder.path(), {binary}, keys));
+      command = std::min(
+          command,
+          timed(folder.path(), {binary, "convert", "PROG.txt", "cmd/OUT.txt"}, "/dev/null"));
+    }
+    const bool same =
+        contents(folder.path() / "OUT.txt") == contents(folder.path() / "cmd/OUT.txt");
+    std::printf("%ld statements, best of %d\n", written, repeat);
+    std::printf("headless interactive run  %8.3f s\n", interactive);
+    std::printf("quorlen convert           %8.3f s  (%.2f of the interactive run)\n", command,
+                command / interactive);
+    std::printf("targets %s\n", same ? "equal" : "DIFFER");
+    if (!same || command > interactive) {
+      std::printf("FAIL\n");
+      return 1;
+    }
+    std::printf("ok\n");
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "convert_command: %s\n", e.what());
+    return 1;
+  }
+}
