@@ -78,8 +78,9 @@ TEST(ConvertProgram, TextStatementsAreKeptAndRewritten) {
   EXPECT_FALSE(rig.exists("outsput.txt"));
 }
 
-// Menu first, then the joiner, which writes the statement with the ")" the first pass added.
-TEST(ConvertProgram, StatementWithMenuAndIfGetsBoth) {
+// A menu whose texts hold "If" becomes its dialog and nothing more; the "Then" after it is a
+// statement of its own, and it opens a block like any other line that ends in Then.
+TEST(ConvertProgram, MenuHoldingIfIsConvertedOnce) {
   Rig rig;
   rig.put("MI.txt", textFile({"Menu(\"If\",\"A\",B", "Then", "Lbl B", "End"}));
   EXPECT_EQ(rig.convert("OUT3", "MI"), kExitFinished);
@@ -87,11 +88,9 @@ TEST(ConvertProgram, StatementWithMenuAndIfGetsBoth) {
             textFile(targetLines(
                 "MI", "OUT3",
                 {"Dialog", "Title \"If\"", "Text \"\"", "DropDown \"Please Select:\",{\"A\"},MS",
-                 "Text \"\"", "EndDlog", "If MS= 1 ", "Goto B", "Menu(\"If\",\"A\",B) Then",
-                 "Lbl B", "EndIf"})));
-  EXPECT_EQ(
-      rig.screenLog.orderOf({"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}),
-      (std::vector<std::string>{"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}));
+                 "Text \"\"", "EndDlog", "If MS= 1 ", "Goto B", "Then", "Lbl B", "EndIf"})));
+  EXPECT_EQ(rig.screenLog.indexOf("FIXING IF THEN STATEMENTS"), -1);
+  EXPECT_NE(rig.screenLog.indexOf("FIXED MENU"), -1);
 }
 
 // A run-time error ends the conversion where it happened; nothing is deleted.
