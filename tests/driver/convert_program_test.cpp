@@ -93,6 +93,38 @@ TEST(ConvertProgram, MenuHoldingIfIsConvertedOnce) {
   EXPECT_NE(rig.screenLog.indexOf("FIXED MENU"), -1);
 }
 
+// Forms the TI-83 Plus accepts and programs use: a string closed by its store arrow, a menu
+// after an If, string variables in a menu, and a For( whose last parenthesis is left out.
+TEST(ConvertProgram, ConvertsTheShortFormsOfTheCalculator) {
+  Rig rig;
+  rig.put("FORMS.txt",
+          textFile({"\"Quitter\xFCStr7:\"GO\xFCStr8", "If K=105", "Menu(Str8,\"A\",A,Str7,Q",
+                    "For(I,1,dim(L1)", "End", "If A", "If B", "Then", "End", "Lbl A:Lbl Q"}));
+  EXPECT_EQ(rig.convert("OUT5", "FORMS"), kExitFinished);
+  EXPECT_EQ(rig.get("OUT5.txt"),
+            textFile(targetLines("FORMS", "OUT5",
+                                 {"\"Quitter\"\\->\\Str7",
+                                  "\"GO\"\\->\\Str8",
+                                  "If K=105",
+                                  "Dialog",
+                                  "Title Str8",
+                                  "Text \"\"",
+                                  "DropDown \"Please Select:\",{\"A\",Str7},MS",
+                                  "Text \"\"",
+                                  "EndDlog",
+                                  "If MS= 1 ",
+                                  "Goto A",
+                                  "If MS= 2 ",
+                                  "Goto Q",
+                                  "For I,1,dim(L1)",
+                                  "EndFor",
+                                  "If A",
+                                  "If B Then",
+                                  "EndIf",
+                                  "Lbl A",
+                                  "Lbl Q"})));
+}
+
 // A run-time error ends the conversion where it happened; nothing is deleted.
 TEST(ConvertProgram, FatalErrorKeepsTheWorkFiles) {
   struct Case {

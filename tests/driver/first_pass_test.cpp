@@ -7,9 +7,12 @@
 #include "driver/first_pass.h"
 #include "driver/target_file.h"
 #include "driver_fixture.h"
+#include "support/target_files.h"
 
 namespace quorlen::driver_testing {
 namespace {
+
+using testing::operator+;
 
 std::string firstPass(Rig& rig, const std::vector<std::string>& statements) {
   rig.put("outsput2.txt", textFile(statements));
@@ -31,11 +34,6 @@ std::vector<std::string> menuLines(const std::string& variable = "MS") {
           "EndDlog",
           "If " + variable + "= 1 ",
           "Goto B"};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // The console rows from the top, down to the first empty one.
