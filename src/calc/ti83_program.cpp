@@ -15,6 +15,7 @@ constexpr std::string_view kSignature = "**TI83F*";
 constexpr std::size_t kHeaderSize = 55;
 constexpr std::size_t kChecksumSize = 2;
 constexpr unsigned char kLineEnd = 0x3F;
+constexpr std::string_view kFirstModel = "TI-83+";
 
 const std::string kDamaged = ": the file is damaged";
 
@@ -60,7 +61,8 @@ const TokenIndex& tokenIndex() {
   return index;
 }
 
-std::string tokensToText(std::string_view tokens) {
+// The text of the tokens; the tokens of later models are added to `later` when it is given.
+std::string tokensToText(std::string_view tokens, std::vector<Ti83LaterToken>* later) {
   const TokenIndex& index = tokenIndex();
   std::string text;
   text.reserve(tokens.size() * 2);
@@ -83,12 +85,14 @@ std::string tokensToText(std::string_view tokens) {
                                     : "the byte " + hex(first) + " is no TI-83 Plus token",
                           line);
     }
+    const Ti83Token& token = tables::kTi83Tokens[row];
     if (first == kLineEnd) {
       text += "\r\n";
       ++line;
     } else {
-      text += tables::kTi83Tokens[row].text;
+      text += token.text;
     }
+    if (later != nullptr && token.model != kFirstModel) later->push_back({line, &token});
     i += size;
   }
   return text;
@@ -104,7 +108,10 @@ std::span<const Ti83Token> ti83Tokens() {
   return {tables::kTi83Tokens, tables::kTi83TokenCount};
 }
 
-std::string ti83ProgramText(std::string_view file) {
+namespace {
+
+// The token bytes of the program in a file, after every check of the file as a whole.
+std::string_view programTokens(std::string_view file) {
   if (!isTi83ProgramFile(file)) {
     throw CalcFileError("no **TI83F* signature: not a TI-83 Plus program file");
   }
@@ -161,7 +168,19 @@ std::string ti83ProgramText(std::string_view file) {
       (byteAt(tokens, 1) == 0x6C || byteAt(tokens, 1) == 0x6D)) {
     throw CalcFileError("an assembly program, not a BASIC program");
   }
-  return tokensToText(tokens);
+  return tokens;
+}
+
+}  // namespace
+
+std::string ti83ProgramText(std::string_view fileBytes) {
+  return tokensToText(programTokens(fileBytes), nullptr);
+}
+
+std::vector<Ti83LaterToken> ti83LaterModelTokens(std::string_view fileBytes) {
+  std::vector<Ti83LaterToken> later;
+  tokensToText(programTokens(fileBytes), &later);
+  return later;
 }
 
 }  // namespace quorlen

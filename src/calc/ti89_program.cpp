@@ -128,7 +128,7 @@ std::string describe(const std::string& character) {
   auto lead = static_cast<unsigned char>(character[0]);
   char buffer[32];
   if (character.size() == 1 && lead >= 0x80) {
-    std::snprintf(buffer, sizeof buffer, "the byte %02X", lead);
+    std::snprintf(buffer, sizeof buffer, "the byte %02X (not UTF-8)", lead);
     return buffer;
   }
   char32_t c = lead;

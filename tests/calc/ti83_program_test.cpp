@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,52 @@ TEST(Ti83ProgramText, KnowsItsFilesBySignature) {
   EXPECT_FALSE(isTi83ProgramFile("**TI83**"));
   EXPECT_FALSE(isTi83ProgramFile("**TI83F"));
   EXPECT_FALSE(isTi83ProgramFile("Disp \"**TI83F*\""));
+}
+
+TEST(Ti83ProgramText, ListsTheTokensOfLaterModelsWithTheirLines) {
+  // The lines "ClrHome", "TextColor(BLUE" and "Disp getKey:Wait 1".
+  std::string tokens = "\xE1\x3F\xEF\x67\xEF\x41\x3F\xDE\xAD\x3E\xEF\x96\x31";
+  auto later = ti83LaterModelTokens(ti83ProgramFile(tokens));
+  ASSERT_EQ(later.size(), 3u);
+  EXPECT_EQ(later[0].line, 2);
+  EXPECT_EQ(later[0].token->text, "TextColor(");
+  EXPECT_EQ(later[0].token->model, "TI-84+CSE 4.0");
+  EXPECT_EQ(later[1].line, 2);
+  EXPECT_EQ(later[1].token->text, "BLUE");
+  EXPECT_EQ(later[2].line, 3);
+  EXPECT_EQ(later[2].token->text, "Wait ");
+  EXPECT_TRUE(ti83LaterModelTokens(ti83ProgramFileOf("Disp getKey\r\nEnd")).empty());
+  EXPECT_THROW(ti83LaterModelTokens(ti83ProgramFile("\xBB\x6D")), CalcFileError);
+}
+
+// Random programs of table rows and stray bytes: each is read, or rejected at the line of its
+// first stray byte; a program read turns back into tokens that read as the same text.
+TEST(Ti83ProgramText, RandomProgramsReadOrFailAtTheirFirstStrayByte) {
+  std::mt19937 random(11);
+  auto rows = ti83Tokens();
+  for (int round = 0; round < 1500; ++round) {
+    std::string tokens = "\x3E";  // never an assembly program
+    long line = 1, strayLine = 0;
+    int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      if (random() % 50 == 0) {
+        if (strayLine == 0) strayLine = line;
+        tokens += "\x26";  // a byte that is no token
+        continue;
+      }
+      std::string_view bytes = rows[random() % rows.size()].bytes;
+      tokens += bytes;
+      if (bytes == "\x3F") ++line;
+    }
+    SCOPED_TRACE(hexOf(tokens));
+    try {
+      std::string text = ti83ProgramText(ti83ProgramFile(tokens));
+      EXPECT_EQ(strayLine, 0);
+      EXPECT_EQ(ti83ProgramText(ti83ProgramFile(ti83TokensOf(text))), text);
+    } catch (const CalcFileError& e) {
+      EXPECT_EQ(e.line, strayLine) << e.what();
+    }
+  }
 }
 
 // A file changed after it was written: `edit` makes the change and may fix the checksum.

@@ -84,11 +84,11 @@ TEST(Ti89ProgramFile, NamesTheLineAndTheCharacterWithNoTi89Byte) {
       {"x\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82",
        "the character \xF0\x9F\x99\x82 (U+1F642) has no TI-89 byte"},
       {"a\tb", "\t", "the control character (U+0009) has no TI-89 byte"},
-      {"\x81", "\x81", "the byte 81 has no TI-89 byte"},          // no UTF-8, no symbol
-      {"\xE2\x86", "\xE2", "the byte E2 has no TI-89 byte"},      // a cut sequence
-      {"\xC0\xBC", "\xC0", "the byte C0 has no TI-89 byte"},      // an overlong '<'
-      {"\xED\xA0\x80", "\xED", "the byte ED has no TI-89 byte"},  // a surrogate
-      {"\x95", "\x95", "the byte 95 has no TI-89 byte"},
+      {"\x81", "\x81", "the byte 81 (not UTF-8) has no TI-89 byte"},          // no UTF-8, no symbol
+      {"\xE2\x86", "\xE2", "the byte E2 (not UTF-8) has no TI-89 byte"},      // a cut sequence
+      {"\xC0\xBC", "\xC0", "the byte C0 (not UTF-8) has no TI-89 byte"},      // an overlong '<'
+      {"\xED\xA0\x80", "\xED", "the byte ED (not UTF-8) has no TI-89 byte"},  // a surrogate
+      {"\x95", "\x95", "the byte 95 (not UTF-8) has no TI-89 byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
