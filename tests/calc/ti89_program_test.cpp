@@ -65,6 +65,7 @@ TEST(Ti89ProgramFile, TurnsEachCharacterIntoItsTi89Byte) {
       {"\\\\->\\", "\\\x16"},
       {"a\\b\\", "a\\b\\"},
       {"~ {}|", "~ {}|"},
+      {"⁻5-2", "\xAD" "5-2"},  // the TI-83 Plus negation is the TI-89 negation, minus stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
