@@ -15,8 +15,11 @@ constexpr std::string_view kSignature = "**TI83F*";
 constexpr std::size_t kHeaderSize = 55;
 constexpr std::size_t kChecksumSize = 2;
 constexpr unsigned char kLineEnd = 0x3F;
+constexpr std::string_view kFirstModel = "TI-83+";
 
-const std::string kDamaged = ": the file is damaged";
+CalcFileError damaged(const std::string& what) {
+  return CalcFileError(what + ": the file is damaged");
+}
 
 unsigned byteAt(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -60,7 +63,8 @@ const TokenIndex& tokenIndex() {
   return index;
 }
 
-std::string tokensToText(std::string_view tokens) {
+// The text of the tokens; the tokens of later models are added to `later` when it is given.
+std::string tokensToText(std::string_view tokens, std::vector<Ti83LaterToken>* later) {
   const TokenIndex& index = tokenIndex();
   std::string text;
   text.reserve(tokens.size() * 2);
@@ -83,43 +87,36 @@ std::string tokensToText(std::string_view tokens) {
                                     : "the byte " + hex(first) + " is no TI-83 Plus token",
                           line);
     }
+    const Ti83Token& token = tables::kTi83Tokens[row];
     if (first == kLineEnd) {
       text += "\r\n";
       ++line;
     } else {
-      text += tables::kTi83Tokens[row].text;
+      text += token.text;
     }
+    if (later != nullptr && token.model != kFirstModel) later->push_back({line, &token});
     i += size;
   }
   return text;
 }
 
-}  // namespace
-
-bool isTi83ProgramFile(std::string_view bytes) {
-  return bytes.substr(0, kSignature.size()) == kSignature;
-}
-
-std::span<const Ti83Token> ti83Tokens() {
-  return {tables::kTi83Tokens, tables::kTi83TokenCount};
-}
-
-std::string ti83ProgramText(std::string_view file) {
+// The token bytes of the program in a file, after every check of the file as a whole.
+std::string_view programTokens(std::string_view file) {
   if (!isTi83ProgramFile(file)) {
     throw CalcFileError("no **TI83F* signature: not a TI-83 Plus program file");
   }
   if (file.size() < kHeaderSize + kChecksumSize) {
-    throw CalcFileError("the file ends inside its header" + kDamaged);
+    throw damaged("the file ends inside its header");
   }
   std::size_t dataSize = word(file, kHeaderSize - 2);
   if (dataSize != file.size() - kHeaderSize - kChecksumSize) {
-    throw CalcFileError("the data length does not match the file's size" + kDamaged);
+    throw damaged("the data length does not match the file's size");
   }
   std::string_view data = file.substr(kHeaderSize, dataSize);
   unsigned sum = 0;
   for (char c : data) sum += static_cast<unsigned char>(c);
   if ((sum & 0xFFFFu) != word(file, kHeaderSize + dataSize)) {
-    throw CalcFileError("checksum does not match" + kDamaged);
+    throw damaged("checksum does not match");
   }
 
   // The variable entries must fill the data section exactly; the first one is the program.
@@ -127,20 +124,20 @@ std::string ti83ProgramText(std::string_view file) {
   unsigned type = 0;
   bool first = true;
   for (std::size_t at = 0; at < data.size() || first;) {
-    if (data.size() - at < 2) throw CalcFileError("a variable entry is cut short" + kDamaged);
+    if (data.size() - at < 2) throw damaged("a variable entry is cut short");
     std::size_t headerSize = word(data, at);
     if (headerSize != 0x0D && headerSize != 0x0B) {
-      throw CalcFileError("a variable entry has a header of unknown length" + kDamaged);
+      throw damaged("a variable entry has a header of unknown length");
     }
     // The header, then the variable's length once more, then its data.
     std::size_t dataAt = at + 2 + headerSize + 2;
-    if (data.size() < dataAt) throw CalcFileError("a variable entry is cut short" + kDamaged);
+    if (data.size() < dataAt) throw damaged("a variable entry is cut short");
     std::size_t varSize = word(data, at + 2);
     if (word(data, dataAt - 2) != varSize) {
-      throw CalcFileError("a variable entry gives two different lengths" + kDamaged);
+      throw damaged("a variable entry gives two different lengths");
     }
     if (data.size() - dataAt < varSize) {
-      throw CalcFileError("a variable runs past the end of the data" + kDamaged);
+      throw damaged("a variable runs past the end of the data");
     }
     if (first) {
       type = byteAt(data, at + 4);
@@ -154,14 +151,34 @@ std::string ti83ProgramText(std::string_view file) {
     throw CalcFileError("the variable is not a program (type " + hex(type) + ")");
   }
   if (program.size() < 2 || word(program, 0) != program.size() - 2) {
-    throw CalcFileError("the program's length does not match its variable's length" + kDamaged);
+    throw damaged("the program's length does not match its variable's length");
   }
   std::string_view tokens = program.substr(2);
   if (tokens.size() >= 2 && byteAt(tokens, 0) == 0xBB &&
       (byteAt(tokens, 1) == 0x6C || byteAt(tokens, 1) == 0x6D)) {
     throw CalcFileError("an assembly program, not a BASIC program");
   }
-  return tokensToText(tokens);
+  return tokens;
+}
+
+}  // namespace
+
+bool isTi83ProgramFile(std::string_view bytes) {
+  return bytes.substr(0, kSignature.size()) == kSignature;
+}
+
+std::span<const Ti83Token> ti83Tokens() {
+  return {tables::kTi83Tokens, tables::kTi83TokenCount};
+}
+
+std::string ti83ProgramText(std::string_view fileBytes) {
+  return tokensToText(programTokens(fileBytes), nullptr);
+}
+
+std::vector<Ti83LaterToken> ti83LaterModelTokens(std::string_view fileBytes) {
+  std::vector<Ti83LaterToken> later;
+  tokensToText(programTokens(fileBytes), &later);
+  return later;
 }
 
 }  // namespace quorlen

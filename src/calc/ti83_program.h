@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/calc_file_error.h"
 
@@ -30,5 +31,15 @@ struct Ti83Token {
 
 // Every row of the token table, in the table's order.
 std::span<const Ti83Token> ti83Tokens();
+
+// A token of the program that only later models have (its model is not "TI-83+"), and the
+// 1-based line of the program text where it stands.
+struct Ti83LaterToken {
+  long line;
+  const Ti83Token* token;
+};
+
+// Those tokens of a TI-83 Plus program file, in program order. Throws as ti83ProgramText does.
+std::vector<Ti83LaterToken> ti83LaterModelTokens(std::string_view fileBytes);
 
 }  // namespace quorlen

@@ -39,7 +39,13 @@ std::optional<unsigned char> singleByteSymbol(unsigned char b) {
   }
 }
 
+// The TI-83 Plus negation sign (its text is the raised minus) is the TI-89 negation sign, so a
+// negative number stays a negative number.
+constexpr char32_t kTi83Negation = 0x207B;
+constexpr unsigned char kTi89Negation = 0xAD;
+
 std::optional<unsigned char> ti89Byte(char32_t c) {
+  if (c == kTi83Negation) return kTi89Negation;
   const tables::Ti89Char* begin = tables::kTi89Chars;
   const tables::Ti89Char* end = begin + tables::kTi89CharCount;
   const tables::Ti89Char* found = std::lower_bound(
@@ -128,7 +134,7 @@ std::string describe(const std::string& character) {
   auto lead = static_cast<unsigned char>(character[0]);
   char buffer[32];
   if (character.size() == 1 && lead >= 0x80) {
-    std::snprintf(buffer, sizeof buffer, "the byte %02X", lead);
+    std::snprintf(buffer, sizeof buffer, "the byte %02X (not UTF-8)", lead);
     return buffer;
   }
   char32_t c = lead;

@@ -2,19 +2,22 @@
 // of the program's own token table, longest match first.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/ti83_program.h"
 
 namespace quorlen::testing {
 
 // The tokens of program text as ti83ProgramText gives it (UTF-8; lines ended by CR LF, LF or CR
-// alone). Where rows share a text, the plain character wins (the row whose ASCII form is that
-// text), else the first row. Throws std::invalid_argument for text that no token spells.
+// alone). Longest match first: each token is the longest text that leaves a rest which tokens
+// can still spell. Where rows share a text, the plain character wins (the row whose ASCII form
+// is that text), else the first row. Throws std::invalid_argument for text no tokens spell.
 inline std::string ti83TokensOf(std::string_view text) {
   struct Table {
     std::map<std::string_view, std::string_view> bytesOf;
@@ -25,29 +28,37 @@ inline std::string ti83TokensOf(std::string_view text) {
         if (!added && token.ascii == token.text) at->second = token.bytes;
         longest = std::max(longest, token.text.size());
       }
+      bytesOf.emplace("\r\n", "\x3F");
+      bytesOf.emplace("\r", "\x3F");
     }
   };
   static const Table table;
-  std::string tokens;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '\r') {
-      tokens += '\x3F';
-      i += text.substr(i, 2) == "\r\n" ? 2 : 1;
-      continue;
-    }
-    std::size_t size = std::min(table.longest, text.size() - i);
-    for (; size > 0; --size) {
-      auto found = table.bytesOf.find(text.substr(i, size));
-      if (found != table.bytesOf.end()) {
-        tokens += found->second;
+  // size[i]: the length of the token that starts at i, or 0 when no tokens spell text from i on.
+  std::vector<std::size_t> size(text.size() + 1, 0);
+  for (std::size_t i = text.size(); i-- > 0;) {
+    for (std::size_t n = std::min(table.longest, text.size() - i); n > 0; --n) {
+      if ((i + n == text.size() || size[i + n] != 0) && table.bytesOf.count(text.substr(i, n))) {
+        size[i] = n;
         break;
       }
     }
-    if (size == 0) {
-      throw std::invalid_argument("no token spells the text at byte " + std::to_string(i) + ": " +
-                                  std::string(text.substr(i, 16)));
+  }
+  std::string tokens;
+  for (std::size_t i = 0; i < text.size(); i += size[i]) {
+    if (size[i] == 0) {
+      // Name the first place where no token begins at all.
+      std::size_t at = i;
+      while (at < text.size() &&
+             std::none_of(table.bytesOf.begin(), table.bytesOf.end(), [&](const auto& row) {
+               return text.substr(at, row.first.size()) == row.first;
+             })) {
+        ++at;
+      }
+      if (at == text.size()) at = i;
+      throw std::invalid_argument("no tokens spell the text at byte " + std::to_string(at) + ": " +
+                                  std::string(text.substr(at, 16)));
     }
-    i += size;
+    tokens += table.bytesOf.find(text.substr(i, size[i]))->second;
   }
   return tokens;
 }
@@ -65,6 +76,9 @@ inline void fixTi83Checksum(std::string& file) {
 // calculator's link software writes it (an entry header of 0x0D bytes).
 inline std::string ti83ProgramFile(std::string_view tokens, unsigned char type = 0x05,
                                    std::string_view name = "PROG") {
+  if (tokens.size() > 0xFFFF - 2 - 17) {
+    throw std::invalid_argument("too many tokens for a TI-83 Plus program file");
+  }
   auto word = [](std::size_t v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
   };
