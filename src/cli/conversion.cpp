@@ -99,11 +99,11 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
 
 // The warnings of every statement of the statement file, in the order of the lines.
 std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile,
-                                             const SourceLines& lines) {
+                                             const SourceLines& lines, bool laterTokens) {
   std::vector<Diagnostic> found;
   const std::vector<std::string_view> statements = writtenLines(statementFile);
   for (std::size_t i = 0; i < statements.size(); ++i) {
-    for (std::string& text : statementWarnings(statements[i])) {
+    for (std::string& text : statementWarnings(statements[i], laterTokens)) {
       found.push_back(
           Diagnostic{lines.ofStatement(static_cast<long>(i) + 1), false, std::move(text)});
     }
@@ -113,7 +113,8 @@ std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile,
 
 class Run {
  public:
-  Run(std::string_view sourceText, const std::string& inputName, const std::string& outputName)
+  Run(std::string_view sourceText, const std::string& inputName, const std::string& outputName,
+      bool laterTokens)
       : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
     drive.files["source.txt"] = std::string(sourceText);
     // Room for the work files from the start, so that they are not copied as they grow.
@@ -126,11 +127,11 @@ class Run {
     state.lineTracker = &lines;
     // Once the statement file is complete the passes only read it, so its warnings are worked
     // out beside them.
-    lines.whenSplit([this] {
+    lines.whenSplit([this, laterTokens] {
       const std::string_view statements = drive.files[kStatementPath];
-      warnings = std::jthread([this, statements] {
+      warnings = std::jthread([this, statements, laterTokens] {
         try {
-          warningMessages = statementDiagnostics(statements, lines);
+          warningMessages = statementDiagnostics(statements, lines, laterTokens);
         } catch (...) {
           warningsFailed = true;
         }
@@ -154,9 +155,11 @@ class Run {
 
 Conversion convertProgramText(std::string_view sourceText, const std::string& inputName,
                               const std::string& outputName, TargetKind kind,
-                              const std::string& variableName) {
+                              const std::string& variableName,
+                              const std::vector<Diagnostic>* tokenWarnings) {
   Conversion result;
-  Run run(sourceText, inputName, outputName);
+  const bool laterTokens = tokenWarnings == nullptr;
+  Run run(sourceText, inputName, outputName, laterTokens);
   std::vector<Diagnostic>& messages = result.diagnostics;
   auto error = [&messages](long line, std::string text) {
     messages.push_back(Diagnostic{line, true, std::move(text)});
@@ -216,11 +219,15 @@ Conversion convertProgramText(std::string_view sourceText, const std::string& in
   if (run.warnings.joinable()) {
     run.warnings.join();
   } else if (run.drive.files.count(kStatementPath) != 0) {
-    run.warningMessages = statementDiagnostics(run.drive.files[kStatementPath], run.lines);
+    run.warningMessages =
+        statementDiagnostics(run.drive.files[kStatementPath], run.lines, laterTokens);
   }
   if (run.warningsFailed) throw std::bad_alloc();
   messages.insert(messages.begin(), std::make_move_iterator(run.warningMessages.begin()),
                   std::make_move_iterator(run.warningMessages.end()));
+  if (tokenWarnings != nullptr) {
+    messages.insert(messages.end(), tokenWarnings->begin(), tokenWarnings->end());
+  }
 
   if (!failed) {
     const std::string& bytes = run.drive.files[kTargetPath];

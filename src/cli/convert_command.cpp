@@ -16,6 +16,7 @@
 #include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
 #include "cli/conversion.h"
+#include "cli/warnings.h"
 
 namespace quorlen {
 
@@ -205,9 +206,21 @@ int convert(const std::string& source, const std::string& target) {
   }
 
   std::string text;
-  if (isTi83ProgramFile(bytes)) {
+  std::vector<Diagnostic> tokenWarnings;
+  const bool programFile = isTi83ProgramFile(bytes);
+  if (programFile) {
     try {
       text = ti83ProgramText(bytes);
+      // One warning for each token of a later model on a line.
+      for (const Ti83LaterToken& later : ti83LaterModelTokens(bytes)) {
+        std::string warning = laterTokenWarning(later.token->text, later.token->model);
+        bool again = false;
+        for (auto d = tokenWarnings.rbegin(); d != tokenWarnings.rend() && d->line == later.line;
+             ++d) {
+          again = again || d->text == warning;
+        }
+        if (!again) tokenWarnings.push_back(Diagnostic{later.line, false, std::move(warning)});
+      }
     } catch (const CalcFileError& e) {
       if (e.line > 0) {
         std::fprintf(stderr, "%s:%ld: error: %s\n", source.c_str(), e.line, e.what());
@@ -221,7 +234,8 @@ int convert(const std::string& source, const std::string& target) {
 
   const Conversion conversion =
       convertProgramText(text, std::string(stem(fileName(source))), std::string(stem(targetName)),
-                         kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable);
+                         kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
+                         programFile ? &tokenWarnings : nullptr);
   printDiagnostics(conversion, source, target);
   if (!conversion.converted) return kFailed;
   if (int e = replaceFile(target, conversion.target)) {

@@ -165,7 +165,12 @@ std::string programName(std::string_view rest) {
 
 }  // namespace
 
-std::vector<std::string> statementWarnings(std::string_view statement) {
+std::string laterTokenWarning(std::string_view text, std::string_view model) {
+  return std::string(trimmed(text)) + " is a command of later models (" + std::string(model) +
+         "), not of the TI-83 Plus: it has no TI-89 form here; write one by hand";
+}
+
+std::vector<std::string> statementWarnings(std::string_view statement, bool laterTokens) {
   std::vector<std::string> warnings;
   std::string hidden;
   std::string_view code = statement;
@@ -243,10 +248,8 @@ std::vector<std::string> statementWarnings(std::string_view statement) {
                          std::string(keyword) + "lbl" + label);
     }
   }
-  if (const Probe* token = found.later) {
-    warnings.push_back(std::string(trimmed(token->text)) + " is a command of later models (" +
-                       std::string(token->model) +
-                       "), not of the TI-83 Plus: it has no TI-89 form here; write one by hand");
+  if (found.later != nullptr && laterTokens) {
+    warnings.push_back(laterTokenWarning(found.later->text, found.later->model));
   }
   return warnings;
 }

@@ -9,7 +9,11 @@
 namespace quorlen {
 
 // One text for each kind of trouble the statement holds, in a fixed order; none for a statement
-// the TI-89 takes as it is converted. Texts of strings are not looked at.
-std::vector<std::string> statementWarnings(std::string_view statement);
+// the TI-89 takes as it is converted. Texts of strings are not looked at. Tokens of later models
+// are looked for by their text unless `laterTokens` is false (a program file names them itself).
+std::vector<std::string> statementWarnings(std::string_view statement, bool laterTokens = true);
+
+// The warning for a token that only later models have.
+std::string laterTokenWarning(std::string_view text, std::string_view model);
 
 }  // namespace quorlen

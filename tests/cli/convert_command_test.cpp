@@ -89,6 +89,31 @@ TEST(ConvertCommand, ProgramFileConvertsLikeItsText) {
   }
 }
 
+// A program file names the tokens of later models itself, also those that read like variables.
+TEST(ConvertCommand, ProgramFileWarnsOfEachLaterTokenOnItsLine) {
+  ScratchFolder folder;
+  const std::string program =
+      textFile({"ClrHome", "toString(A)" + kArrow + "Str1:toString(B)", "BLUE" + kArrow + "C"});
+  // Spelled longest match first, BLUE is the colour token.
+  folder.write("NEW.8xp", quorlen::testing::ti83ProgramFileOf(program));
+  folder.write("NEW.txt", program);
+  const HeadlessRun file = convert(folder, {"NEW.8xp", "A.txt"});
+  EXPECT_EQ(file.status, 0);
+  std::vector<std::string> lines;
+  for (const std::string& line : dumpLines(file.err)) lines.push_back(line.substr(0, 24));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"NEW.8xp:2: warning: toSt", "NEW.8xp:3: warning: BLUE"}));
+  // As text, BLUE is four variables multiplied; each statement holding toString( has its warning.
+  std::filesystem::create_directory(folder.path() / "text");
+  const HeadlessRun text = convert(folder, {"NEW.txt", "text/A.txt"});
+  EXPECT_EQ(text.status, 0);
+  lines.clear();
+  for (const std::string& line : dumpLines(text.err)) lines.push_back(line.substr(0, 24));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"NEW.txt:2: warning: toSt", "NEW.txt:2: warning: toSt"}));
+  EXPECT_EQ(folder.read("A.txt"), folder.read("text/A.txt"));
+}
+
 TEST(ConvertCommand, ProgramFileTargetHoldsTheConvertedLines) {
   ScratchFolder folder;
   folder.write("GAME.txt", kGame);
