@@ -14,6 +14,7 @@
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/run_state.h"
+#include "base/strings.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "cli/source_lines.h"
@@ -185,8 +186,12 @@ Conversion convertProgramText(std::string_view sourceText, const std::string& in
         error(run.lines.ofWorkLine(workLine), cause + " in the converted line: " + text);
       }
     } else if (!run.lines.firstPassBegun()) {
-      // The splitter: the source line it was reading.
-      error(run.lines.sourceLinesSplit() + 1, cause);
+      // The splitter: the source line it was reading, which only its length can stop.
+      error(run.lines.sourceLinesSplit() + 1,
+            e.number() == kIllegalFunctionCall
+                ? "the line is longer than " + std::to_string(kMaxStringLength) +
+                      " bytes, the most a line can hold"
+                : cause);
     } else {
       // The first pass: the statement it was working on.
       const long line = run.lines.ofStatement(run.channels.lineCount(1));
