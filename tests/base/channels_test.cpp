@@ -17,6 +17,7 @@
 #include "support/faulty_drive.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
+#include "support/text_files.h"
 
 namespace quorlen {
 namespace {
@@ -97,24 +98,6 @@ TEST_F(HostTest, LinesAcrossBufferBoundaries) {
 // readSourceLine gives readLine's lines cut at every line feed they keep (a carriage return right
 // behind such a line feed goes with it; one at the very end starts no further line).
 TEST_F(HostTest, SourceLinesAreLinesCutAtTheirLineFeeds) {
-  auto cut = [](const std::vector<std::string>& whole) {
-    std::vector<std::string> pieces;
-    for (std::string_view line : whole) {
-      while (true) {
-        std::size_t lf = line.find('\n');
-        if (lf == std::string_view::npos) {
-          pieces.emplace_back(line);
-          break;
-        }
-        pieces.emplace_back(line.substr(0, lf));
-        std::size_t next = lf + 1;
-        if (next < line.size() && line[next] == '\r') ++next;
-        if (next == line.size()) break;
-        line.remove_prefix(next);
-      }
-    }
-    return pieces;
-  };
   auto sourceLines = [&](const std::string& bytes) {
     put("SRC.TXT", bytes);
     Channels ch(drive_);
@@ -124,17 +107,18 @@ TEST_F(HostTest, SourceLinesAreLinesCutAtTheirLineFeeds) {
     EXPECT_EQ(errorOf([&] { ch.readSourceLine(1); }), kInputPastEnd);
     return result;
   };
-  std::vector<std::string> table = {"A:B\nC\n", "A:B\r\nC\r\n", "a\r\nb\nc\r\n", "a\n\rb\r\n",
-                                    "a\n\r\nb", "\na\r",        "a\n\0\rb"s,     "a\n\0\r\nb"s,
-                                    "a\n\0"s,   "a\n\n\nb",     "a\n\r",         "a\n\x1a b\n",
-                                    "\n",       "\n\r\n\n"};
+  std::vector<std::string> table = {
+      "A:B\nC\n",  "A:B\r\nC\r\n", "a\r\nb\nc\r\n", "a\n\rb\r\n",    "a\n\r\nb",   "\na\r",
+      "a\n\0\rb"s, "a\n\0\r\nb"s,  "a\n\0"s,        "a\n\n\nb",      "a\n\r",      "a\n\x1a b\n",
+      "\n",        "\n\r\n\n",     "A\n\r\r\nB",    "A\n\r\0\r\nB"s, "A\n\r\r\r\n"};
   for (std::size_t at : {510u, 511u, 512u}) {
     std::string head(at, 'h');
     table.push_back(head + "\n\rt\n");
     table.push_back(head + "\n\0\r\nt"s);
   }
   for (const std::string& bytes : table) {
-    EXPECT_EQ(sourceLines(bytes), cut(lines(bytes))) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(sourceLines(bytes), testing::cutAtLineFeeds(lines(bytes)))
+        << ::testing::PrintToString(bytes);
   }
   // Each piece has the string limit to itself: a long file with Unix line ends reads whole.
   std::string unixFile;
