@@ -44,6 +44,16 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
       {"Disp \"A:B\r\n", {"Disp \"A:B\""}},
       {"\"A\":\"B\r\n", {"\"A\"", "\"B\""}},
       {"\"A\"\"B\"\r\n", {"\"A\"\"B\""}},
+      // A store arrow ends an open string: the quote goes in front of it, and a colon after it
+      // separates again.
+      {"\"Quitter\xFCStr7\r\n", {"\"Quitter\"\xFCStr7"}},
+      {"\"A:B\xFCStr1:Disp Str1\r\n", {"\"A:B\"\xFCStr1", "Disp Str1"}},
+      {"\"A\xE2\x86\x92Str1:B\n", {"\"A\"\xE2\x86\x92Str1", "B"}},
+      {"\"A\xFC\xFC\"B:C\r\n", {"\"A\"\xFC\xFC\"B:C\""}},
+      {"\"A\"\xFCStr1:\"B\xFCStr2\r\n", {"\"A\"\xFCStr1", "\"B\"\xFCStr2"}},
+      // Outside a string, or cut short, an arrow changes nothing.
+      {"5\xFC\"A\r\n", {"5\xFC\"A\""}},
+      {"\"A\xE2\x86:B\r\n", {"\"A\xE2\x86:B\""}},
       // Each line starts outside a string.
       {"Disp \"A\r\nB:C\r\n", {"Disp \"A\"", "B", "C"}},
       {"A\r\n\r\nB", {"A", "", "B"}},
