@@ -102,7 +102,7 @@ void splitPiece(const std::string& piece, Lines& out) {
   out.push_back(inString ? statement + '"' : statement);
 }
 
-// Random short files over the bytes that the reading and the splitting treat specially: the
+// Random short files over the bytes that have a meaning for the reading or the splitting: the
 // splitter gives exactly the statements of readLine's lines cut at their line feeds.
 TEST(SplitterTest, AgreesWithReadLineCutAtLineFeedsOnRandomBytes) {
   const char alphabet[] = {'\r', '\n', '\0', '\x1a', '"', ':', 'A'};
