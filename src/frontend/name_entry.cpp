@@ -51,10 +51,7 @@ void showReason(Console& console, std::string_view reason) {
 
 // The work files belong to the converter: neither screen takes their names.
 std::string workFileRefusal(const std::string& name) {
-  if (sameNameIgnoringCase(name, "outsput") || sameNameIgnoringCase(name, "outsput2")) {
-    return std::string(kWorkFilesReason);
-  }
-  return {};
+  return workFileName(name + ".txt").empty() ? std::string() : std::string(kWorkFilesReason);
 }
 
 bool isNameCharacter(std::string_view key) {
