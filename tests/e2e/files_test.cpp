@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,25 @@ TEST_F(Files, TheTargetKeepsItsProgramUntilTheConversionWritesIt) {
     before.erase("outsput2.txt");
     EXPECT_EQ(after, before);
   }
-  // A signal at the input-name screen.
-  std::unique_ptr<PtyProcess> program = PtyProcess::start(folder.path());
-  if (!program) GTEST_SKIP() << "no pseudo-terminal to be had here";
-  const std::map<std::string, std::string> before = snapshot(folder.path());
-  ASSERT_TRUE(program->waitForScreen("*Output File:*.txt", seconds(20)));
-  program->type("out\r");
-  ASSERT_TRUE(program->waitForScreen("*Input File: *.txt", seconds(20)));
-  kill(program->pid(), SIGTERM);
-  ASSERT_TRUE(program->wait(seconds(10)).has_value());
-  EXPECT_EQ(snapshot(folder.path()), before);
+  // The source's name typed as the output name, then Ctrl+C, and SIGTERM, on a terminal.
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "Ctrl+C" : "SIGTERM");
+    std::unique_ptr<PtyProcess> program = PtyProcess::start(folder.path());
+    if (!program) GTEST_SKIP() << "no pseudo-terminal to be had here";
+    const std::map<std::string, std::string> before = snapshot(folder.path());
+    ASSERT_TRUE(program->waitForScreen("*Output File:*.txt", seconds(20)));
+    program->type("demo\r");
+    ASSERT_TRUE(program->waitForScreen("*Input File: *.txt", seconds(20)));
+    if (typed) {
+      program->type("\x03");
+    } else {
+      kill(program->pid(), SIGTERM);
+    }
+    std::optional<PtyProcess::End> end = program->wait(seconds(10));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 128 + (typed ? SIGINT : SIGTERM));
+    EXPECT_EQ(snapshot(folder.path()), before);
+  }
 
   // Once the conversion runs, the target holds the new program.
   EXPECT_EQ(runHeadless(folder.path(), "OUT\rDEMO\rk").status, 0);
