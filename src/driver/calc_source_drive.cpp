@@ -193,4 +193,13 @@ int CalcSourceDrive::remove(const std::string& path) {
   return inner_.remove(path);
 }
 
+int CalcSourceDrive::identify(const std::string& path, FileIdentity& identity) {
+  const std::string real = programFileFor(path);
+  return inner_.identify(real.empty() ? path : real, identity);
+}
+
+int CalcSourceDrive::lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) {
+  return inner_.lock(paths, lock);
+}
+
 }  // namespace quorlen

@@ -22,6 +22,9 @@ class CalcSourceDrive : public Drive {
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int remove(const std::string& path) override;
+  // A .txt name that stands for a program file is that file.
+  int identify(const std::string& path, FileIdentity& identity) override;
+  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
 
  private:
   // The program file that `path` stands for when it is a .txt name with no file of its own;
