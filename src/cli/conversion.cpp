@@ -82,8 +82,13 @@ bool plainAscii(std::string_view line) {
 
 // Every line holds only printable ASCII.
 bool plainAsciiLines(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n'; });
+  // No early exit: the loop runs on whole vectors of bytes.
+  bool other = false;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    other |= b >= 0x7F || (b < 0x20 && b != '\r' && b != '\n');
+  }
+  return !other;
 }
 
 // The character of a line that has no TI-89 byte, if any.
@@ -114,13 +119,13 @@ std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile,
 
 class Run {
  public:
-  Run(std::string_view sourceText, const std::string& inputName, const std::string& outputName,
+  Run(std::string sourceText, const std::string& inputName, const std::string& outputName,
       bool laterTokens)
       : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
-    drive.files["source.txt"] = std::string(sourceText);
     // Room for the work files from the start, so that they are not copied as they grow.
     drive.files[kStatementPath].reserve(sourceText.size() * 2);
     drive.files["outsput.txt"].reserve(sourceText.size() * 3);
+    drive.files["source.txt"] = std::move(sourceText);
     state.inputName = inputName;
     state.outputName = outputName;
     state.sourcePath = kSourceFile;
@@ -154,13 +159,13 @@ class Run {
 
 }  // namespace
 
-Conversion convertProgramText(std::string_view sourceText, const std::string& inputName,
+Conversion convertProgramText(std::string sourceText, const std::string& inputName,
                               const std::string& outputName, TargetKind kind,
                               const std::string& variableName,
                               const std::vector<Diagnostic>* tokenWarnings) {
   Conversion result;
   const bool laterTokens = tokenWarnings == nullptr;
-  Run run(sourceText, inputName, outputName, laterTokens);
+  Run run(std::move(sourceText), inputName, outputName, laterTokens);
   std::vector<Diagnostic>& messages = result.diagnostics;
   auto error = [&messages](long line, std::string text) {
     messages.push_back(Diagnostic{line, true, std::move(text)});
@@ -187,11 +192,11 @@ Conversion convertProgramText(std::string_view sourceText, const std::string& in
       }
     } else if (!run.lines.firstPassBegun()) {
       // The splitter: the source line it was reading, which only its length can stop.
-      error(run.lines.sourceLinesSplit() + 1,
-            e.number() == kIllegalFunctionCall
-                ? "the line is longer than " + std::to_string(kMaxStringLength) +
-                      " bytes, the most a line can hold"
-                : cause);
+      error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
+                                                  ? "the line is longer than " +
+                                                        std::to_string(kMaxStringLength) +
+                                                        " bytes, the most a line can hold"
+                                                  : cause);
     } else {
       // The first pass: the statement it was working on.
       const long line = run.lines.ofStatement(run.channels.lineCount(1));

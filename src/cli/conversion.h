@@ -30,7 +30,7 @@ struct Conversion {
 // into the target of output name `outputName`. For a TI-89 program file, `variableName` is its
 // name (lower case, valid). `tokenWarnings`, when given, are the warnings on the tokens of later
 // models that a program file named; their texts are then not looked for.
-Conversion convertProgramText(std::string_view sourceText, const std::string& inputName,
+Conversion convertProgramText(std::string sourceText, const std::string& inputName,
                               const std::string& outputName, TargetKind kind,
                               const std::string& variableName = "",
                               const std::vector<Diagnostic>* tokenWarnings = nullptr);

@@ -111,9 +111,12 @@ int readFile(const std::string& path, std::string& bytes, struct stat& info) {
     ::close(fd);
     return EISDIR;
   }
-  char buffer[65536];
+  // Read straight into the string, which grows only when the file has grown meanwhile.
+  std::size_t size = 0;
+  bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int e = errno;
@@ -121,8 +124,9 @@ int readFile(const std::string& path, std::string& bytes, struct stat& info) {
       return e;
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
+  bytes.resize(size);
   ::close(fd);
   return 0;
 }
@@ -232,10 +236,10 @@ int convert(const std::string& source, const std::string& target) {
     text = std::move(bytes);
   }
 
-  const Conversion conversion =
-      convertProgramText(text, std::string(stem(fileName(source))), std::string(stem(targetName)),
-                         kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
-                         programFile ? &tokenWarnings : nullptr);
+  const Conversion conversion = convertProgramText(
+      std::move(text), std::string(stem(fileName(source))), std::string(stem(targetName)),
+      kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
+      programFile ? &tokenWarnings : nullptr);
   printDiagnostics(conversion, source, target);
   if (!conversion.converted) return kFailed;
   if (int e = replaceFile(target, conversion.target)) {
