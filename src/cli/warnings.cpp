@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "calc/ti83_program.h"
+#include "passes/menu_converter.h"
 
 namespace quorlen {
 
@@ -246,6 +248,24 @@ std::vector<std::string> statementWarnings(std::string_view statement, bool late
       warnings.push_back(std::string(keyword) + label +
                          ": TI-89 labels are names that begin with a letter: write " +
                          std::string(keyword) + "lbl" + label);
+    }
+  }
+  if (code.find("Menu(") != std::string_view::npos) {
+    // The labels the menu jumps to, as the converter takes them apart; a malformed menu is an
+    // error of its own.
+    std::string menu(statement);
+    if (menu.empty() || menu.back() != ')') menu += ')';
+    try {
+      for (const std::string& line : buildMenu(menu, 1)) {
+        if (line.starts_with("Goto ") && line.size() > 5 && isDigit(line[5])) {
+          const std::string label = line.substr(5);
+          warnings.push_back("Menu( jumps to label " + label +
+                             ": TI-89 labels are names that begin with a letter: write lbl" +
+                             label + " in the Menu( and its Lbl");
+          break;
+        }
+      }
+    } catch (const RunTimeError&) {
     }
   }
   if (found.later != nullptr && laterTokens) {

@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PromptString", "Prompt Str2", {"Input into Str2"}},
         Case{"NumericLabel", "Lbl 1", {"Lbl 1: TI-89 labels are names that begin with a letter"}},
         Case{"NumericGoto", "Goto 12", {"Goto 12: TI-89 labels"}},
+        Case{"NumericMenuLabel",
+             "Menu(\"GO\",\"A\",A,\"B\",2",
+             {"Menu( jumps to label 2: TI-89 labels"}},
         Case{"EndWithSpace", "End ", {"End with spaces around it is not taken as a block end"}},
         Case{"IndentedEnd", "  End", {"End with spaces around it"}},
         Case{"LaterToken",
@@ -76,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StringEndedByArrow", "\"prgmA" + kArrow + "Str1:getKey", {"getKey"}},
         Case{"LetterLabel", "Lbl A1", {}}, Case{"LabelNamedLikeAList", "Goto L1", {}},
         Case{"ListOfSevenIsAVariable", "L7" + kArrow + "A", {}}, Case{"PlainEnd", "End", {}},
-        Case{"EndIf", "EndIf", {}}, Case{"InputNumber", "Input \"N?\",N", {}},
-        Case{"PlainFor", "For(I,1,10)", {}},
+        Case{"MenuOfLetterLabels", "Menu(\"GO\",\"A\",A1,\"B\",B)", {}},
+        Case{"MalformedMenuIsAnError", "Menu(\"GO\",\"A\")", {}}, Case{"EndIf", "EndIf", {}},
+        Case{"InputNumber", "Input \"N?\",N", {}}, Case{"PlainFor", "For(I,1,10)", {}},
         Case{"CapitalsAreVariables", "RED+BLUE" + kArrow + "A", {}}),
     printName);
 
