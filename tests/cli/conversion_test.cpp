@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,40 @@ TEST(TextTarget, IsTheFileTheInteractiveRunWrites) {
     ASSERT_TRUE(c.converted) << source;
     EXPECT_EQ(c.target, interactiveTarget(source, "GAME", "GAME89")) << source;
   }
+}
+
+// Random programs of the pieces the passes care about: convert succeeds exactly when the
+// interactive run does, with the same bytes.
+TEST(TextTarget, AgreesWithTheInteractiveRunOnRandomPrograms) {
+  const std::vector<std::string> pieces = {
+      "Disp ",   "\"",   "A",  ":",    "Menu(", "If ",  "Then",     "End",    "For(",
+      "Output(", ",",    "1",  ")",    "\xFC",  kArrow, "L1",       "getKey", "Repeat ",
+      "While ",  "\r\n", "\n", "Lbl ", "Goto ", "(",    "\xCE\xB8", "\xF8",   " "};
+  std::minstd_rand pick(11);
+  int converted = 0;
+  for (int i = 0; i < 400; ++i) {
+    std::string source;
+    const auto length = pick() % 60;
+    for (unsigned k = 0; k < length; ++k) source += pieces[pick() % pieces.size()];
+    driver_testing::Rig rig;
+    rig.put("P.txt", source);
+    bool finished = false;
+    try {
+      finished = rig.convert("Q", "P") == kExitFinished;
+    } catch (const RunTimeError&) {
+    }
+    const Conversion c = convertProgramText(source, "P", "Q", TargetKind::kText);
+    ASSERT_EQ(c.converted, finished) << source;
+    if (finished) {
+      ++converted;
+      ASSERT_EQ(c.target, rig.get("Q.txt")) << source;
+    } else {
+      ASSERT_TRUE(std::any_of(c.diagnostics.begin(), c.diagnostics.end(), [](const Diagnostic& d) {
+        return d.isError;
+      })) << source;
+    }
+  }
+  EXPECT_GT(converted, 40);
 }
 
 TEST(TextTarget, NamesGoOnlyIntoTheFramingLines) {
@@ -168,9 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 textFile({"ClrHome", "If A", "End"}),
                                 TargetKind::kText,
                                 {{3, "End closes no block"}}},
-                      ErrorCase{"LineTooLong", textFile({"ClrHome", "Disp \"" + std::string(40000, 'A')}),
-                  TargetKind::kText, {{2, "the line is longer than 32767 bytes"}}},
-        ErrorCase{"OutputWithoutComma",
+                      ErrorCase{"LineTooLong",
+                                textFile({"ClrHome", "Disp \"" + std::string(40000, 'A')}),
+                                TargetKind::kText,
+                                {{2, "the line is longer than 32767 bytes"}}},
+                      ErrorCase{"OutputWithoutComma",
                                 textFile({"Output(1)"}),
                                 TargetKind::kText,
                                 {{1, "Output( needs a row"}}},
