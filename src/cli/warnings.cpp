@@ -148,6 +148,13 @@ const Probes& probes() {
   return table;
 }
 
+// What Disp shows first is a string literal or a string variable, which & can join.
+bool isStringFirst(std::string_view shown) {
+  if (shown.starts_with("\"")) return true;
+  return shown.size() >= 4 && shown.starts_with("Str") && isDigit(shown[3]) &&
+         (shown.size() == 4 || shown[4] == ',');
+}
+
 // The name behind "prgm": letters, digits and theta.
 std::string programName(std::string_view rest) {
   std::size_t n = 0;
@@ -194,7 +201,8 @@ std::vector<std::string> statementWarnings(std::string_view statement, bool late
     warnings.emplace_back("DispGraph: write DispG on the TI-89");
   } else if (statement.starts_with("DispTable")) {
     warnings.emplace_back("DispTable: write DispTbl on the TI-89");
-  } else if (statement.starts_with("Disp") && (statement.size() < 6 || statement[5] != '"')) {
+  } else if (statement.starts_with("Disp") &&
+             !isStringFirst(statement.substr(std::min<std::size_t>(statement.size(), 5)))) {
     warnings.emplace_back(
         "Disp of something that is not a string: the spaces are joined to it with &, which joins "
         "strings only; write Disp string(value)");

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LaterTokenWithSpace", "Wait 2", {"Wait is a command of later models"}},
         Case{"SeveralKinds", "If getKey=45:Disp L1", {"getKey", "L1"}},
         // Look-alikes that the TI-89 takes as converted.
+        Case{"DispOfStringVariable", "Disp Str1,A", {}},
+        Case{"DispOfStringVariableInAnExpression", "Disp Str1+Str2", {"Disp of something"}},
         Case{"DispOfString", "Disp \"getKey L1 sub(\"", {}},
         Case{"InsideAString", "\"Repeat randInt(prgmX Lbl 1\"" + kArrow + "Str1", {}},
         Case{"StringEndedByArrow", "\"prgmA" + kArrow + "Str1:getKey", {"getKey"}},
