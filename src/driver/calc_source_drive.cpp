@@ -103,7 +103,7 @@ int readUpTo(DriveFile& file, std::string& bytes, std::size_t size) {
 
 std::string CalcSourceDrive::programFileFor(const std::string& path) {
   const std::string_view name = nameOf(path);
-  if (!endsWithIgnoringCase(name, ".txt")) return "";
+  if (!endsWithIgnoringCase(name, ".txt") || isWorkFile(path)) return "";
   EntryKind k = EntryKind::kNone;
   if (inner_.kind(path, k) == 0 && k != EntryKind::kNone) return "";
   const std::string_view folder = folderOf(path);
@@ -129,6 +129,7 @@ int CalcSourceDrive::list(const std::string& folder, std::vector<std::string>& n
   for (const std::string& entry : names) {
     if (!endsWithIgnoringCase(entry, ".8xp")) continue;
     const std::string text = entry.substr(0, entry.size() - 4) + ".txt";
+    if (isWorkFile(joined(folder, text))) continue;
     const bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
       return sameNameIgnoringCase(other, text);
     });

@@ -76,6 +76,19 @@ TEST(ProgramFiles, AProgramFileIsDecodedWhateverItsName) {
   EXPECT_EQ(r.rig.get("OUT.txt"), textTarget());
 }
 
+// Program files named like the work files stand for nothing: the work files are the run's own.
+TEST(ProgramFiles, NeverStandForTheWorkFiles) {
+  ProgramFileRig r("OUT\rGAME\rx");
+  const std::string other = ti83ProgramFileOf(textFile({"Disp \"OTHER\""}));
+  r.drive->files().files["GAME.txt"] = kProgram;
+  r.drive->files().files["outsput.8xp"] = other;
+  r.drive->files().files["OUTSPUT2.8xp"] = other;
+  EXPECT_EQ(runProgram(r.rig.state), kExitFinished);
+  EXPECT_EQ(r.rig.get("OUT.txt"), textTarget());
+  EXPECT_EQ(r.drive->files().files["outsput.8xp"], other);
+  EXPECT_EQ(r.drive->files().files.size(), 4u);
+}
+
 TEST(ProgramFiles, NeitherFileShowsTheFileNotFoundScreen) {
   ProgramFileRig r("OUT\rGAME\rexit\r");
   r.drive->files().files["OTHER.8xp"] = ti83ProgramFileOf(kProgram);
