@@ -10,10 +10,12 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/drive.h"
+#include "base/errors.h"
 
 namespace quorlen {
 
@@ -60,7 +62,7 @@ class Channels {
   void put(Channel& c, std::string_view s);
   void flush(Channel& c);
   int writeOut(Channel& c);
-  int closeOne(long n);
+  std::optional<RunTimeError> closeOne(long n);
 
   Drive& drive_;
   std::array<std::unique_ptr<Channel>, kChannelCount + 1> channels_;

@@ -2,10 +2,12 @@
 // the module-level values of the conversion. Passed by reference to every step.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/channels.h"
 #include "base/console.h"
+#include "base/errors.h"
 #include "base/random.h"
 
 namespace quorlen {
@@ -27,6 +29,8 @@ struct RunState {
   long menuNumber = 1;           // picks the variable of the next converted menu
   std::string outputName;        // typed on the output-name screen
   std::string inputName;         // typed on the input-name screen
+  // The error that ended the run on the fatal-error path or with the unhandled-error report.
+  std::optional<RunTimeError> endingError;
 
   // "c:\" + output name + ".txt"
   std::string targetFile() const { return "c:\\" + outputName + ".txt"; }
