@@ -137,7 +137,7 @@ TEST(ScreenTest, FitRule) {
 TEST(ScreenTest, TwentyFourthLineScrolls) {
   Screen s;
   s.clearScreen();
-  for (int i = 1; i <= 23; ++i) s.printLine("L" + std::to_string(i));
+  for (int i = 1; i <= 23; ++i) s.printLine(std::string("L").append(std::to_string(i)));
   expectCursor(s, 24, 1);
   EXPECT_EQ(trimmed(s, 1), "L1");
   s.printLine("L24");
