@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ using testing::errorOf;
 using testing::expectCells;
 using testing::linesOf;
 using testing::PassRig;
+using testing::raisedBy;
 using testing::rowText;
 using testing::textFile;
 
@@ -281,7 +283,11 @@ TEST(BlockMatcherTest, BlocksAroundTheLongestShortStep) {
 TEST(BlockMatcherTest, AnOutputWithOneCommaStopsThePass) {
   PassRig rig;
   prepare(rig, workFile({"Disp 1", "Output(1", "Lbl A"}));
-  EXPECT_EQ(errorOf([&] { runSecondPass(rig.state); }), kIllegalFunctionCall);
+  const std::optional<RunTimeError> raised = raisedBy([&] { runSecondPass(rig.state); });
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->number(), kIllegalFunctionCall);
+  // The line as the user counts it, and the statement before it was rewritten.
+  EXPECT_EQ(raised->detail(), "in the converted line 2: Output(1");
   Lines written = targetFile({"Disp \"     \"&1"});
   written.resize(written.size() - 3);
   EXPECT_EQ(linesOf(rig.file("OUT.txt")), written);
