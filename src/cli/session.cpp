@@ -205,6 +205,9 @@ int runSession() {
     terminal->flush(console.screen());
     terminal->restore();
   }
+  // A signal that came after the last check still ends the program as that signal's end; the
+  // screen is written all the same. Only a signal during the dump cuts it short.
+  int stopped = takeStopStatus();
   if (writeDump) {
     const int fd = output.putBack();
     int error = 0;
@@ -214,8 +217,8 @@ int runSession() {
       if (status == kExitFinished) status = kExitFailed;
     }
   }
-  // A signal that came after the last check still ends the program as that signal's end.
-  if (int stopped = takeStopStatus(); stopped != 0 && status < 128) status = stopped;
+  if (stopped == 0) stopped = takeStopStatus();
+  if (stopped != 0 && status < 128) status = stopped;
 
   // After the restore, so that the lines land on a working terminal below the last screen.
   if (state.endingError)
