@@ -20,7 +20,7 @@ namespace {
   throw RunTimeError(number);
 }
 
-// What the file system refused, on which file and why: "writing c:\\outsput.txt: No space left
+// What the file system refused, on which file and why: "writing c:\outsput.txt: No space left
 // on device".
 std::string systemDetail(std::string_view action, std::string_view name, int error) {
   std::string detail(action);
