@@ -32,6 +32,10 @@ struct RunState {
   // The error that ended the run on the fatal-error path or with the unhandled-error report.
   std::optional<RunTimeError> endingError;
 
+  // A statement already read from the statement file that the first pass takes as its next
+  // current statement before it reads on (the joiner leaves the statement after an If here).
+  std::optional<std::string> pendingStatement;
+
   // "c:\" + output name + ".txt"
   std::string targetFile() const { return "c:\\" + outputName + ".txt"; }
 };
