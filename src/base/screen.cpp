@@ -38,8 +38,22 @@ std::string Screen::rowBytes(int row) const {
   return bytes;
 }
 
+bool Screen::showsSameAs(const Screen& other) const {
+  if (row_ != other.row_ || column_ != other.column_ || bellsRung_ != other.bellsRung_ ||
+      usesRow25_ != other.usesRow25_) {
+    return false;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!(at(row, column) == other.at(row, column))) return false;
+    }
+  }
+  return true;
+}
+
 void Screen::clearScreen() {
   fillRows(1, kRows);
+  usesRow25_ = false;
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -129,6 +143,7 @@ void Screen::writeByte(unsigned char b) {
 void Screen::writeGlyph(unsigned char b) {
   if (column_ > kColumns) lineEnd();
   cells_[index(row_, column_)] = Cell{b, attribute()};
+  if (row_ == kRows) usesRow25_ = true;
   ++column_;
   ++version_;
 }

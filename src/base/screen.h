@@ -48,6 +48,12 @@ class Screen {
   // Number of bells rung since the start; lets a view that only reads the screen beep once
   // for the bells it has not seen yet.
   std::uint64_t bellsRung() const { return bellsRung_; }
+  // Row 25 holds a glyph: one was written there since the last clearScreen. Until then a
+  // terminal of 24 rows shows all there is.
+  bool usesRowTwentyFive() const { return usesRow25_; }
+  // Both screens show the same: the same cells, cursor, bells and use of row 25. The current
+  // colours, which show only in later output, do not count.
+  bool showsSameAs(const Screen& other) const;
 
  private:
   void writeByte(unsigned char b);
@@ -70,6 +76,7 @@ class Screen {
   std::uint64_t version_ = 0;
   int bells_ = 0;
   std::uint64_t bellsRung_ = 0;
+  bool usesRow25_ = false;
 };
 
 }  // namespace quorlen
