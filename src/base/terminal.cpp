@@ -2,8 +2,15 @@
 //
 // Drawing keeps a shadow of what the terminal shows and sends only the cells that differ, and
 // only when the program is about to wait for a key or at most about 30 times a second while it
-// prints. Waiting blocks in ppoll(): the stop signals are blocked everywhere in fetch except
+// prints. Between a poll that found no key and the next poll there is no timed frame: a key
+// loop redraws its field there, and a frame in the middle of that redraw would make the cursor
+// jump. Waiting blocks in ppoll(): the stop signals are blocked everywhere in fetch except
 // inside ppoll, so a signal either arrives before the wait (and is seen at once) or wakes it.
+//
+// Keys: curses turns the sequences that the terminal's description lists into key codes. Any
+// other escape sequence (CSI or SS3) is read whole up to its final byte and becomes its PC key
+// or nothing; its characters never reach the program. An Escape with nothing after it within
+// the escape delay is the Escape key.
 //
 // Decisions worth knowing:
 // - The program runs on the terminal's alternate screen when it has one; when it ends, the last
@@ -74,6 +81,24 @@ void onStopSignal(int signal) {
 
 bool isUtf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// A capability's string as the terminal is to receive it, without the padding delays
+// ("$<5>") that terminfo notes for slow terminals and that are meant for tputs, not the
+// terminal.
+std::string withoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
 }
 
 const char* capability(const char* name) {
@@ -439,7 +464,7 @@ struct Terminal::Impl {
   void queueCharacter(wint_t c, std::deque<std::string>& queue);
   void queueKeyCode(int code, std::deque<std::string>& queue);
   void hangUp();
-  int lastRowShowingSomething() const;
+  int lastRowWithText() const;
   void repaintOnNormalScreen(int lastRow);
 };
 
@@ -739,13 +764,13 @@ void Terminal::Impl::start() {
   lastDraw = std::chrono::steady_clock::now() - kFrameInterval;
 }
 
-// The last row the terminal shows that holds a glyph or a coloured background; 0 for none.
-int Terminal::Impl::lastRowShowingSomething() const {
+// The last row the terminal shows that holds text (a glyph other than a blank); 0 for none.
+// Rows of blanks count as empty even when coloured.
+int Terminal::Impl::lastRowWithText() const {
   for (int row = shownRows; row >= 1; --row) {
     for (int column = 1; column <= shownColumns; ++column) {
-      const Cell& cell = shown[(row - 1) * kColumns + (column - 1)];
-      char32_t glyph = glyphCodePoint(cell.byte);
-      if ((glyph != U' ' && glyph != U'\u00A0') || (cell.attribute & 0x70) != 0) return row;
+      char32_t glyph = glyphCodePoint(shown[(row - 1) * kColumns + (column - 1)].byte);
+      if (glyph != U' ' && glyph != U'\u00A0') return row;
     }
   }
   return 0;
@@ -756,9 +781,12 @@ void Terminal::Impl::repaintOnNormalScreen(int lastRow) {
   // colours reset, so that the shell's lines below keep theirs.
   const char* setForeground = capability("setaf");
   const char* setBackground = capability("setab");
-  const char* reset = capability("sgr0");
-  const char* bold = capability("bold");
-  const char* blink = capability("blink");
+  const char* resetCapability = capability("sgr0");
+  const char* boldCapability = capability("bold");
+  const char* blinkCapability = capability("blink");
+  const std::string reset = resetCapability != nullptr ? withoutPadding(resetCapability) : "";
+  const std::string bold = boldCapability != nullptr ? withoutPadding(boldCapability) : "";
+  const std::string blink = blinkCapability != nullptr ? withoutPadding(blinkCapability) : "";
   std::string out;
   for (int row = 1; row <= lastRow; ++row) {
     int current = -1;
@@ -766,14 +794,14 @@ void Terminal::Impl::repaintOnNormalScreen(int lastRow) {
       const Cell& cell = shown[(row - 1) * kColumns + (column - 1)];
       if (cell.attribute != current) {
         current = cell.attribute;
-        if (reset != nullptr) out += reset;
+        out += reset;
         int foreground = current & 0x0F;
         if (colours && setForeground != nullptr && setBackground != nullptr) {
-          out += tiparm(setForeground, cursesColour(foreground));
-          out += tiparm(setBackground, cursesColour((current >> 4) & 0x07));
+          out += withoutPadding(tiparm(setForeground, cursesColour(foreground)));
+          out += withoutPadding(tiparm(setBackground, cursesColour((current >> 4) & 0x07)));
         }
-        if (foreground >= 8 && !brightByColour && bold != nullptr) out += bold;
-        if ((current & 0x80) != 0 && blink != nullptr) out += blink;
+        if (foreground >= 8 && !brightByColour) out += bold;
+        if ((current & 0x80) != 0) out += blink;
       }
       char32_t glyph = glyphCodePoint(cell.byte);
       if (!utf8 && glyph > 0x7E) {
@@ -782,7 +810,7 @@ void Terminal::Impl::repaintOnNormalScreen(int lastRow) {
         out += glyphUtf8(cell.byte);
       }
     }
-    if (reset != nullptr) out += reset;
+    out += reset;
     out += "\r\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -792,24 +820,24 @@ void Terminal::Impl::repaintOnNormalScreen(int lastRow) {
 void Terminal::Impl::stop() {
   if (!active) return;
   active = false;
-  const int lastRow = lastRowShowingSomething();
+  const int lastRow = lastRowWithText();
   endwin();  // echo, line mode, visible cursor and colours as they were
   if (!shownValid) {
     // Nothing was ever drawn: the terminal shows what it showed before.
   } else if (alternateScreen) {
-    // The rows up to the last that shows something, each with its line end: the prompt follows
+    // The rows up to the last that holds text, each with its line end: the prompt follows
     // on the next row, and on a terminal of 25 rows nothing of the screen scrolls away.
     repaintOnNormalScreen(lastRow);
   } else {
     // Without an alternate screen the last screen is still there, and endwin left the cursor
-    // on the terminal's bottom row. The prompt goes on the row after the last one that shows
-    // something; what is below (an emptied row, a size notice) is cleared.
+    // on the terminal's bottom row. The prompt goes on the row after the last one that holds
+    // text; what is below (blank rows, a size notice) is cleared.
     const char* address = capability("cup");
     const char* clearBelow = capability("ed");
     std::string out;
     if (address != nullptr && lastRow < std::max(LINES, 0)) {
-      out += tiparm(address, lastRow, 0);
-      if (clearBelow != nullptr) out += clearBelow;
+      out += withoutPadding(tiparm(address, lastRow, 0));
+      if (clearBelow != nullptr) out += withoutPadding(clearBelow);
     } else {
       out += "\r\n";
     }

@@ -36,8 +36,8 @@ class Terminal : public Display, public KeySource {
   // SIGHUP, which end the program through a stop request.
   Terminal();
   // Restores the terminal (cursor, colours, echo, line mode). The last screen stays visible
-  // without its trailing empty rows, and the shell's prompt follows its last row that holds
-  // something.
+  // without its trailing rows of blanks, and the shell's prompt follows its last row that holds
+  // text.
   ~Terminal() override;
   void restore();
 

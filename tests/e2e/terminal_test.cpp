@@ -70,11 +70,17 @@ TEST_F(InTerminal, ConvertsTheDemoAndRestoresTheTerminal) {
   EXPECT_EQ(rows[0], "For I,1,5") << shown();
   EXPECT_EQ(rows[20], "\\STOP92\\") << shown();
   EXPECT_TRUE(drive.exists("outsput.txt")) << "the work files go only after the last key";
+  const std::vector<std::string> listing = rows;
 
   session->type("x");
   const std::optional<int> status = session->exitStatus();
   ASSERT_TRUE(status.has_value()) << shown();
   EXPECT_EQ(*status, 0);
+  // The listing stays as it was, down to its last row with text, and the cursor waits on the
+  // row after it: nothing scrolled away.
+  EXPECT_EQ(listing[22], "(Press any key to continue)");
+  EXPECT_EQ(session->screen(), listing) << shown();
+  EXPECT_EQ(session->paneFormat("#{cursor_x},#{cursor_y}"), "0,23");
   EXPECT_EQ(drive.read("demo89.txt"),
             crlf(std::vector<std::string>(kDemo89.begin(), kDemo89.begin() + 3) +
                  std::vector<std::string>{"\\FILE=demo89.89P"} +
@@ -119,6 +125,67 @@ TEST_F(InTerminal, CtrlCAtTheFatalErrorWritesWhatTheChannelsHeld) {
   EXPECT_EQ(drive.read("out.txt"), crlf(header("bad", "out") + std::vector<std::string>{"ClrIO"}));
   EXPECT_TRUE(drive.exists("outsput.txt"));
   expectLineMode(session->settingsAfterExit());
+}
+
+// Whatever the terminal's description lists, the keys a terminal sends are read whole: keys
+// without a PC key never add characters to a name, and the keypad's Enter is Enter where the
+// terminal has a keypad mode (it then sends ESC O M). On a 24-row terminal the name screens need no
+// notice, and after the program ends "Good Bye" stays on the screen with the cursor on the row
+// below it.
+TEST(InTerminalOfEachType, KeySequencesAndTheLastScreen) {
+  struct Case {
+    const char* term;
+    int rows;
+    const char* enter;  // the Linux console has no keypad mode: its keypad Enter is Ctrl+Enter
+  };
+  const Case cases[] = {
+      {"xterm-256color", 25, "KPEnter"}, {"screen", 25, "KPEnter"},
+      {"vt100", 25, "KPEnter"},          {"linux", 25, "Enter"},
+      {"xterm-256color", 24, "KPEnter"}, {"linux", 24, "Enter"},
+  };
+  // The keys that once leaked into names (Home, End, Ctrl+Up, Shift+F3, F10, F1) and others of
+  // the cursor block and function keys, plain and with modifiers.
+  const char* const unlisted[] = {"Home", "End",  "C-Up",   "S-F3",  "F10",  "F1",
+                                  "F5",   "F12",  "PPage",  "NPage", "IC",   "DC",
+                                  "M-Up", "C-F2", "S-Left", "C-End", "BTab", "S-F12"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " with " + std::to_string(c.rows) + " rows");
+    ScratchFolder scratch;
+    ScratchFolder drive;
+    PaneOptions options;
+    options.rows = c.rows;
+    options.term = c.term;
+    std::unique_ptr<TmuxSession> session = TmuxSession::start(scratch, drive.path(), options);
+    if (!session) GTEST_SKIP() << "no terminal to be had: tmux is missing or cannot start";
+    auto shown = [&session] {
+      std::string all;
+      for (const std::string& row : session->screen()) all += "|" + row + "\n";
+      return all;
+    };
+    ASSERT_TRUE(session->waitFor("*Output File:*.txt")) << shown();
+    session->type("ab");
+    ASSERT_TRUE(session->waitFor("*Output File:AB.txt")) << shown();
+    for (const char* key : unlisted) session->press(key);
+    session->type("c");
+    ASSERT_TRUE(session->waitFor("*Output File:ABC.txt")) << shown();
+    std::vector<std::string> rows = session->screen();
+    EXPECT_EQ(rows[7], "         *Output File:ABC.txt      *") << shown();
+    for (const std::string& row : rows) EXPECT_EQ(row.find("needs a terminal"), std::string::npos);
+    session->press(c.enter);
+    ASSERT_TRUE(session->waitFor("*Input File: *.txt")) << shown();
+    EXPECT_EQ(session->screen()[11], "         *OutPut File: abc.txt     *") << shown();
+    for (const char* key : unlisted) session->press(key);
+    session->type("exit");
+    session->press("Enter");
+    const std::optional<int> status = session->exitStatus();
+    ASSERT_TRUE(status.has_value()) << shown();
+    EXPECT_EQ(*status, 0);
+    rows = session->screen();
+    EXPECT_EQ(rows[0], "Good Bye") << shown();
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << shown();
+    EXPECT_EQ(session->paneFormat("#{cursor_x},#{cursor_y}"), "0,1");
+    EXPECT_EQ(drive.names(), (std::vector<std::string>{"abc.txt"}));
+  }
 }
 
 }  // namespace
