@@ -2,11 +2,18 @@
 // terminal sends them, and the terminal as the program leaves it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/errors.h"
+#include "base/terminal.h"
 #include "e2e/child_process.h"
 #include "e2e/expected_files.h"
 #include "e2e/tmux_session.h"
@@ -186,6 +193,150 @@ TEST(InTerminalOfEachType, KeySequencesAndTheLastScreen) {
     EXPECT_EQ(session->paneFormat("#{cursor_x},#{cursor_y}"), "0,1");
     EXPECT_EQ(drive.names(), (std::vector<std::string>{"abc.txt"}));
   }
+}
+
+// The colours that reach the terminal. The chart is drawn by this test program itself, run
+// again inside a tmux pane with the environment variable below set; tmux then tells what the
+// terminal shows, cell by cell, with its colours as SGR sequences.
+constexpr const char* kDrawChart = "QUORLEN_DRAW_COLOUR_CHART";
+constexpr const char* kChartDrawn = "colour chart drawn";
+
+// Row f (1..16) holds foreground f - 1 on each of the backgrounds 0 to 15 in columns 1 to 16;
+// row 17 holds the blinking foregrounds 16 to 31 on black.
+void drawColourChart() {
+  Terminal terminal;
+  Console console(terminal, &terminal);
+  try {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      console.moveCursor(foreground + 1, 1);
+      for (int background = 0; background < 16; ++background) {
+        console.setColor(foreground, background);
+        console.printText("X");
+      }
+    }
+    console.moveCursor(17, 1);
+    for (int foreground = 16; foreground < 32; ++foreground) {
+      console.setColor(foreground, 0);
+      console.printText("X");
+    }
+    console.setColor(7, 0);
+    console.moveCursor(18, 1);
+    console.printText(kChartDrawn);
+    console.waitKey();
+  } catch (const ProgramEnd&) {
+  }
+  terminal.flush(console.screen());
+  terminal.restore();
+}
+
+// A cell as tmux reports it: colours as terminal colour numbers (-1 the default).
+struct ShownCell {
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+  bool operator==(const ShownCell&) const = default;
+};
+
+void PrintTo(const ShownCell& c, std::ostream* out) {
+  *out << "{fg " << c.foreground << ", bg " << c.background << (c.blink ? ", blink}" : "}");
+}
+
+// The cells of one row; `now` holds the attributes in force, before and after.
+std::vector<ShownCell> cellsOfRow(const std::string& row, ShownCell& now) {
+  std::vector<ShownCell> cells;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] != '\x1b') {
+      cells.push_back(now);
+      continue;
+    }
+    const std::size_t end = row.find('m', i);
+    if (end == std::string::npos || row.compare(i, 2, "\x1b[") != 0) break;
+    std::vector<int> p;
+    std::string field;
+    for (char c : row.substr(i + 2, end - i - 2) + ";") {
+      if (c == ';' || c == ':') {
+        p.push_back(field.empty() ? 0 : std::stoi(field));
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const int v = p[k];
+      if (v == 0) now = ShownCell{};
+      if (v == 5) now.blink = true;
+      if (v == 25) now.blink = false;
+      if (v >= 30 && v <= 37) now.foreground = v - 30;
+      if (v >= 90 && v <= 97) now.foreground = v - 90 + 8;
+      if (v == 39) now.foreground = -1;
+      if (v >= 40 && v <= 47) now.background = v - 40;
+      if (v >= 100 && v <= 107) now.background = v - 100 + 8;
+      if (v == 49) now.background = -1;
+      if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+        (v == 38 ? now.foreground : now.background) = p[k + 2];
+        k += 2;
+      }
+    }
+    i = end;
+  }
+  return cells;
+}
+
+// The cells of the rows of `capture-pane -e`: text with SGR sequences between the characters.
+// The attributes carry over from one row to the next.
+std::vector<std::vector<ShownCell>> cellsOf(const std::vector<std::string>& rows) {
+  std::vector<std::vector<ShownCell>> all;
+  ShownCell now;
+  for (const std::string& row : rows) {
+    all.push_back(cellsOfRow(row, now));
+  }
+  return all;
+}
+
+// The terminal colour that shows PC colour n: the PC counts blue, green, cyan, red; terminals
+// red, green, yellow, blue.
+int terminalColour(int pc) {
+  constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kOrder[pc & 7] + (pc & 8);
+}
+
+TEST(InTerminalColours, SixteenForegroundsOnEveryBackground) {
+  if (std::getenv(kDrawChart) != nullptr) {
+    drawColourChart();
+    return;
+  }
+  const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+  ScratchFolder scratch;
+  PaneOptions options;
+  options.environment = std::string(kDrawChart) + "=1";
+  options.command = {std::filesystem::read_symlink("/proc/self/exe").string(), filter};
+  std::unique_ptr<TmuxSession> session = TmuxSession::start(scratch, scratch.path(), options);
+  if (!session) GTEST_SKIP() << "no terminal to be had: tmux is missing or cannot start";
+  ASSERT_TRUE(session->waitFor(kChartDrawn));
+  const std::vector<std::string> rows = session->screenWithColours();
+  const std::vector<std::vector<ShownCell>> shown = cellsOf(rows);
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    SCOPED_TRACE("foreground " + std::to_string(foreground));
+    const std::vector<ShownCell>& cells = shown[static_cast<std::size_t>(foreground)];
+    ASSERT_GE(cells.size(), 16u) << rows[static_cast<std::size_t>(foreground)];
+    for (int background = 0; background < 16; ++background) {
+      // Backgrounds 8 to 15 show as 0 to 7.
+      const ShownCell expected{terminalColour(foreground), terminalColour(background & 7), false};
+      EXPECT_EQ(cells[static_cast<std::size_t>(background)], expected)
+          << "background " << background;
+    }
+  }
+  const std::vector<ShownCell>& blinking = shown[16];
+  ASSERT_GE(blinking.size(), 16u) << rows[16];
+  for (int foreground = 16; foreground < 32; ++foreground) {
+    const ShownCell expected{terminalColour(foreground - 16), terminalColour(0), true};
+    EXPECT_EQ(blinking[static_cast<std::size_t>(foreground - 16)], expected)
+        << "foreground " << foreground;
+  }
+  session->type("x");
+  EXPECT_EQ(session->exitStatus(), std::optional<int>(0));
 }
 
 }  // namespace
