@@ -175,6 +175,53 @@ TEST(ScreenTest, RowTwentyFiveNeverScrolls) {
   expectCursor(s, 24, 2);
 }
 
+// Row 25 counts as used from the first glyph written there until the screen is cleared; moving
+// the cursor there, scrolling, form feeds and controls do not use it.
+TEST(ScreenTest, RowTwentyFiveIsUsedOnlyOnceAGlyphIsWrittenThere) {
+  Screen s;
+  for (int i = 1; i <= 60; ++i) s.printLine("line " + std::to_string(i));
+  s.moveCursor(25, 1);
+  s.printText("\t\x1c\x07\x0c");  // the tab writes spaces: glyphs on row 25
+  EXPECT_TRUE(s.usesRowTwentyFive());
+  s.clearScreen();
+  EXPECT_FALSE(s.usesRowTwentyFive());
+  s.moveCursor(25, 80);
+  s.printText("\x1c\x1d\x0c");
+  s.moveCursor(25, 5);
+  s.printLine("");  // a line end from row 25 lands on row 24
+  s.printText("on 24");
+  EXPECT_FALSE(s.usesRowTwentyFive());
+  s.moveCursor(25, 80);
+  s.printText(" ");
+  EXPECT_TRUE(s.usesRowTwentyFive());
+  s.printText("\x0c");  // clears rows 1 to 24 only
+  EXPECT_TRUE(s.usesRowTwentyFive());
+}
+
+// What the console compares to let a key loop sleep: what shows, not how it got there.
+TEST(ScreenTest, ShowsSameAsComparesCellsCursorAndBells) {
+  Screen a;
+  Screen b;
+  for (int i = 1; i <= 30; ++i) a.printLine("x");  // scrolled: rows are stored elsewhere
+  for (int i = 1; i <= 30; ++i) b.printLine("x");
+  b.clearScreen();
+  for (int i = 1; i <= 30; ++i) b.printLine("x");
+  EXPECT_TRUE(a.showsSameAs(b));
+  b.setColor(4, 1);
+  EXPECT_TRUE(a.showsSameAs(b));
+  b.moveCursor(3, 3);
+  EXPECT_FALSE(a.showsSameAs(b));
+  b.moveCursor(24, 1);
+  EXPECT_TRUE(a.showsSameAs(b));
+  b.printText("\x07");
+  EXPECT_FALSE(a.showsSameAs(b));
+  a.printText("\x07");
+  EXPECT_TRUE(a.showsSameAs(b));
+  a.printText(" ");
+  b.printText(" ");  // the same byte in another colour
+  EXPECT_FALSE(a.showsSameAs(b));
+}
+
 TEST(ScreenTest, WrapOnRowTwentyFourScrolls) {
   Screen s;
   s.moveCursor(1, 1);
