@@ -608,36 +608,64 @@ int Terminal::Impl::nextInput(wint_t& c, int waitMilliseconds) {
 // it counts as a key of its own. Returns the number of key presses.
 int Terminal::Impl::readSequence(wint_t introducer, std::deque<std::string>& queue,
                                  bool& resizedHere) {
-  // The parts of one sequence come together; this only bridges a write split in transit.
-  constexpr int kSequenceGapMilliseconds = 100;
+  // The parts of one sequence come together; this only bridges a write split in transit. As
+  // short as the escape delay, so that Alt+O and a key typed right after it stay two keys.
+  constexpr int kSequenceGapMilliseconds = 25;
   std::string body(1, static_cast<char>(introducer));
+  int presses = 1;
   for (;;) {
     switch (escapeSequenceState(body)) {
       case SequenceState::kComplete: {
         std::string key = pcKeyForEscapeSequence(body);
         if (!key.empty()) queue.push_back(std::move(key));
-        return 1;
+        return presses;
       }
       case SequenceState::kBroken:
-        return 1;
+        return presses;
       case SequenceState::kOpen:
         break;
     }
     wint_t c = 0;
     int kind = nextInput(c, kSequenceGapMilliseconds);
-    if (kind == ERR) return 1;  // cut short: dropped
+    if (kind == ERR && body.size() == 1) {
+      // Nothing after the '[' or 'O': Alt and that key, as typed.
+      std::string alt = pcKeyForAltKey(static_cast<int>(introducer));
+      if (!alt.empty()) {
+        queue.push_back(std::move(alt));
+        return presses;
+      }
+      queue.push_back("\x1b");
+      queueCharacter(introducer, queue);
+      return presses + 1;
+    }
+    if (kind == ERR) return presses;  // cut short: dropped
     if (kind == KEY_CODE_YES) {
       if (c == KEY_RESIZE) {
         resized();
         resizedHere = true;
-        return 1;
+        return presses;
       }
       queueKeyCode(static_cast<int>(c), queue);
-      return 2;
+      return presses + 1;
+    }
+    if (c == 27) {
+      // A new sequence starts before this one ended: this one is dropped.
+      wint_t next = 0;
+      int nextKind = wget_wch(stdscr, &next);
+      if (nextKind == OK && (next == '[' || next == 'O')) {
+        ++presses;
+        body.assign(1, static_cast<char>(next));
+        introducer = next;
+        continue;
+      }
+      queue.push_back("\x1b");
+      if (nextKind == OK) queueCharacter(next, queue);
+      if (nextKind == KEY_CODE_YES) queueKeyCode(static_cast<int>(next), queue);
+      return presses + 2;
     }
     if (c > 0x7E || c < 0x20) {
       queueCharacter(c, queue);
-      return 2;
+      return presses + 1;
     }
     body += static_cast<char>(c);
   }

@@ -361,7 +361,7 @@ TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
       console.waitKey();
       PtyChild::say(report, "waited\n");
       int count = 0;
-      for (int i = 0; i < 400 && count < 12; ++i) {
+      for (int i = 0; i < 400 && count < 18; ++i) {
         std::string key = console.pollKey();
         if (key.empty()) continue;
         keys += hex(key) + " ";
@@ -376,19 +376,30 @@ TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
   child.drainFor(200ms);  // keys typed before the wait would not end it
   child.type("x");        // ends the wait and stays for pollKey
   ASSERT_TRUE(child.waitFor("waited\n"));
-  // Each key alone, with a pause longer than the escape delay.
+  // Each key alone, with a pause longer than the escape delay; one sequence comes in two parts.
   for (const std::string& k :
        {"a"s, "\x7f"s, "\r"s, "\x1bOA"s, "\x1b[1;5A"s, "\x1bOP"s, "\x1b[24~"s,
         "\x1b"
         "a"s,
-        "\x1b"s, "\xc3\xa9"s, "\x1b[3;3~"s}) {
-    child.type(k);
+        "\x1b"s, "\xc3\xa9"s, "\x1b[3;3~"s, "\x1b[1~"s, "\x1b[25~"s, "\x1b[1;2R"s, "\x1bO"s,
+        "\x1b[[A"s, "\x1b[200~"s, "\x1b[1\x1b[1~"s, "z"s}) {
+    if (k == "\x1b[1;2R") {
+      child.type("\x1b[1;");
+      child.drainFor(5ms);
+      child.type("2R");
+    } else {
+      child.type(k);
+    }
     child.drainFor(80ms);
   }
   ASSERT_TRUE(child.finish());
-  // x, a, Backspace, Enter, Up, Ctrl+Up, F1, F12, Alt+A, Escape, e acute (cp437 130), Alt+Del
-  EXPECT_NE(child.report.find("keys 78 61 08 0d 0048 008d 003b 0086 001e 1b 82 00a3 \n"),
-            std::string::npos)
+  // x, a, Backspace, Enter, Up, Ctrl+Up, F1, F12, Alt+A, Escape, e acute (cp437 130), Alt+Del,
+  // Home (not in the description), nothing for an unknown sequence, Shift+F3, Alt+O, the Linux
+  // console's F1, nothing for the start of a paste, Home after a sequence cut off by it, z
+  EXPECT_NE(
+      child.report.find(
+          "keys 78 61 08 0d 0048 008d 003b 0086 001e 1b 82 00a3 0047 0056 0018 003b 0047 7a \n"),
+      std::string::npos)
       << child.report;
   EXPECT_NE(child.report.find("after icanon=1 echo=1 isig=1"), std::string::npos) << child.report;
   // The last screen is written again once the alternate screen is left.
