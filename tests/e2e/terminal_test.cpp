@@ -1,5 +1,6 @@
-// The program in a real 80 x 25 terminal (tmux): the screens as a user sees them, the keys as a
-// terminal sends them, and the terminal as the program leaves it.
+// The program in a real terminal (tmux panes of 80 x 25 and 80 x 24, several terminal types):
+// the screens and colours as a user sees them, the keys as a terminal sends them, and the
+// terminal and the last screen as the program leaves them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
