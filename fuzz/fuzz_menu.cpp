@@ -1,6 +1,6 @@
 // buildMenu on arbitrary statements that hold "Menu(": a dialog of the right shape, or a
 // run-time error, never a crash or a hang. Statements put together from a title and options
-// in the usual form convert to exactly their dialog and jumps.
+// in the usual form, quoted or not, convert to exactly their dialog and jumps.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,8 +23,15 @@ std::string field(std::string_view raw, std::string_view stops) {
   return out;
 }
 
-// Menu("title","text",label,...) from fields separated by byte 0: title, then text and label
-// pairs. Texts hold no quote; labels hold no comma and do not end the statement early.
+// A title or option text as the statement holds it and the dialog shows it: quoted, or, when
+// its field begins with byte 1, an expression such as Str8 (no comma or quote, no quotes added).
+std::string menuText(std::string_view raw, bool mayBeExpression) {
+  if (mayBeExpression && raw.starts_with('\x01')) return field(raw.substr(1), ",\"");
+  return "\"" + field(raw, "\"") + "\"";
+}
+
+// Menu(title,text,label,...) from fields separated by byte 0: title, then text and label pairs.
+// Labels hold no comma. An unquoted title needs an option behind it to end at a comma.
 void wellFormed(std::string_view rest, long menuNumber) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -34,20 +41,20 @@ void wellFormed(std::string_view rest, long menuNumber) {
     if (zero == std::string_view::npos) break;
     start = zero + 1;
   }
-  const std::string title = field(parts[0], "\"");
-  std::string statement = "Menu(\"" + title + "\"";
+  const std::string title = menuText(parts[0], parts.size() >= 3);
+  std::string statement = "Menu(" + title;
   std::vector<std::string> texts, labels;
   for (size_t i = 1; i + 1 < parts.size(); i += 2) {
-    texts.push_back(field(parts[i], "\""));
+    texts.push_back(menuText(parts[i], true));
     labels.push_back(field(parts[i + 1], ","));
-    statement += ",\"" + texts.back() + "\"," + labels.back();
+    statement += "," + texts.back() + "," + labels.back();
   }
   statement += ")";
 
   const std::string variable = menuVariable(menuNumber);
-  std::vector<std::string> expected = {"Dialog", "Title \"" + title + "\"", "Text \"\""};
+  std::vector<std::string> expected = {"Dialog", "Title " + title, "Text \"\""};
   std::string dropDown = "DropDown \"Please Select:\",{";
-  for (size_t k = 0; k < texts.size(); ++k) dropDown += (k ? ",\"" : "\"") + texts[k] + "\"";
+  for (size_t k = 0; k < texts.size(); ++k) dropDown += (k ? "," : "") + texts[k];
   expected.push_back(dropDown + "}," + variable);
   expected.emplace_back("Text \"\"");
   expected.emplace_back("EndDlog");
@@ -76,7 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> lines = buildMenu(statement, menuNumber);
     FUZZ_CHECK(lines.size() >= 6 && lines.size() % 2 == 0);
     FUZZ_CHECK(lines[0] == "Dialog");
-    FUZZ_CHECK(lines[1].starts_with("Title \"") && lines[1].ends_with("\""));
+    // A quoted title stays in quotes; any other is the text from position 6 to the first comma,
+    // written as it is.
+    if (statement.starts_with("Menu(\"")) {
+      FUZZ_CHECK(lines[1].starts_with("Title \"") && lines[1].ends_with("\""));
+    } else {
+      FUZZ_CHECK(lines[1] == "Title " + statement.substr(5, statement.find(',', 5) - 5));
+    }
     FUZZ_CHECK(lines[2] == "Text \"\"");
     FUZZ_CHECK(lines[3].starts_with("DropDown \"Please Select:\",{"));
     const std::string variable = menuVariable(menuNumber);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/file_names.h"
@@ -45,12 +47,27 @@ int openError(int error, bool forWriting) {
     case EMFILE:
     case ENFILE:
       return kTooManyFiles;
-    case ENAMETOOLONG:
     case ELOOP:
+      // Writing never goes through a symbolic link.
+      return forWriting ? kPathFileAccessError : kBadFileName;
+    case ENAMETOOLONG:
       return kBadFileName;
     default:
       return forWriting ? kDeviceIoError : kFileNotFound;
   }
+}
+
+// The folder part of a drive path ("" for the root) and its last component.
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+std::string_view lastComponent(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+}
+std::string inFolder(const std::string& folder, std::string_view name) {
+  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
 }
 
 int removeError(int error) {
@@ -114,6 +131,7 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   if (n < 1 || n > kChannelCount) raise(kBadFileNameOrNumber);
   if (channels_[n]) raise(kFileAlreadyOpen);
   ResolvedName resolved = resolveFileName(drive_, name);
+  holdWorkFiles(resolved.path);
   std::string identity = upperStr(resolved.path);
   if (forWriting) {
     if (holder(identity) != 0) raise(kFileAlreadyOpen);
@@ -128,6 +146,28 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   channel->identity = std::move(identity);
   channel->truncatePending = forWriting && resolved.exists;
   channels_[n] = std::move(channel);
+}
+
+void Channels::prepareOutput(std::string_view name, long n) {
+  open(name, n, true);
+  channels_[n]->truncatePending = false;
+  if (int e = closeOne(n)) raise(e);
+}
+
+void Channels::holdWorkFiles(const std::string& path) {
+  if (workFileName(lastComponent(path)) != lastComponent(path)) return;
+  const std::string folder = folderOf(path);
+  if (workFileLocks_.count(folder) != 0) return;
+  std::vector<std::string> paths;
+  for (std::string_view work : kWorkFileNames) paths.push_back(inFolder(folder, work));
+  std::unique_ptr<DriveLock> lock;
+  if (int e = drive_.lock(paths, lock)) {
+    if (e == EWOULDBLOCK) {
+      throw RunTimeError(kPermissionDenied, "another run in this folder is using its work files");
+    }
+    raise(openError(e, true));
+  }
+  workFileLocks_[folder] = std::move(lock);
 }
 
 long Channels::holder(const std::string& identity) const {
@@ -245,7 +285,17 @@ std::string Channels::readUntilLineEnd(long n, bool lineFeedEnds) {
       }
       if (refill(c) && c.buffer[c.pos] == kCarriageReturn) {
         ++c.pos;
-        if (skippedZero && refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+        if (skippedZero) {
+          if (refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+        } else {
+          // readLine keeps that carriage return in its line; one behind it (zeros dropped)
+          // ends that line, which then has nothing left after this piece.
+          while (refill(c) && c.buffer[c.pos] == 0) ++c.pos;
+          if (refill(c) && c.buffer[c.pos] == kCarriageReturn) {
+            ++c.pos;
+            if (refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+          }
+        }
       }
       return line;
     }
@@ -332,8 +382,39 @@ void Channels::deleteFile(std::string_view name) {
   if (name.empty()) raise(kBadFileNameOrNumber);
   ResolvedName resolved = resolveFileName(drive_, name);
   if (!resolved.exists) raise(kFileNotFound);
-  if (holder(upperStr(resolved.path)) != 0) raise(kFileAlreadyOpen);
-  if (int e = drive_.remove(resolved.path)) raise(removeError(e));
+  remove(resolved.path);
+}
+
+void Channels::deleteFileIfPresent(std::string_view name) {
+  if (name.empty()) raise(kBadFileNameOrNumber);
+  ResolvedName resolved = resolveFileName(drive_, name);
+  if (!resolved.exists) {
+    if (lastComponent(resolved.path) == kWorkFileNames[0]) {
+      workFileLocks_.erase(folderOf(resolved.path));
+    }
+    return;
+  }
+  remove(resolved.path);
+}
+
+void Channels::remove(const std::string& path) {
+  if (holder(upperStr(path)) != 0) raise(kFileAlreadyOpen);
+  if (int e = drive_.remove(path)) raise(removeError(e));
+  // The lock is held on the statement file: once it is gone the lock guards nothing.
+  if (lastComponent(path) == kWorkFileNames[0]) workFileLocks_.erase(folderOf(path));
+}
+
+bool Channels::sameFile(std::string_view a, std::string_view b) {
+  ResolvedName first = resolveFileName(drive_, a);
+  ResolvedName second = resolveFileName(drive_, b);
+  if (!first.exists || !second.exists) return false;
+  FileIdentity one, other;
+  for (auto [path, identity] : {std::pair{&first.path, &one}, std::pair{&second.path, &other}}) {
+    int e = drive_.identify(*path, *identity);
+    if (e == ENOENT) return false;
+    if (e) raise(openError(e, false));
+  }
+  return one == other;
 }
 
 }  // namespace quorlen

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,19 @@ class DriveFile {
   virtual int close() = 0;
 };
 
+// Which file an entry is: two names with one identity are one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// An exclusive lock taken with Drive::lock; destroying it releases it.
+class DriveLock {
+ public:
+  virtual ~DriveLock() = default;
+};
+
 class Drive {
  public:
   virtual ~Drive() = default;
@@ -35,9 +50,17 @@ class Drive {
   virtual int list(const std::string& folder, std::vector<std::string>& names) = 0;
   virtual int kind(const std::string& path, EntryKind& kind) = 0;
   virtual int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) = 0;
-  // Opens a file for writing without cutting it, creating it when missing.
+  // Opens a file for writing without cutting it, creating it when missing. Never writes through
+  // a symbolic link: a link as the file or as one of its folders gives ELOOP.
   virtual int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) = 0;
   virtual int remove(const std::string& path) = 0;
+  // The identity of the file at `path`; a link gives that of the file it leads to.
+  virtual int identify(const std::string& path, FileIdentity& identity) = 0;
+  // Takes the exclusive lock of `paths.front()`, held until `lock` is destroyed, for files that
+  // are written together: EWOULDBLOCK while another holder (another process) has it, ELOOP when
+  // any of the paths is a symbolic link. The host drive holds it on that first file, which it
+  // creates empty when missing; deleting that file ends what the lock guards.
+  virtual int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) = 0;
 };
 
 // The host file system below a root folder.
@@ -49,6 +72,8 @@ class HostDrive : public Drive {
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int remove(const std::string& path) override;
+  int identify(const std::string& path, FileIdentity& identity) override;
+  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
 
  private:
   std::string hostPath(const std::string& path) const;
@@ -64,6 +89,8 @@ class MemoryDrive : public Drive {
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int remove(const std::string& path) override;
+  int identify(const std::string& path, FileIdentity& identity) override;
+  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
 
   // Contents by path; folders are the paths in `folders` ("" is always there).
   std::map<std::string, std::string> files;
@@ -71,6 +98,11 @@ class MemoryDrive : public Drive {
   // Counters of calls that move data, so that tests can check the buffering.
   std::size_t reads = 0;
   std::size_t writes = 0;
+  // The paths whose lock is held; two channel sets on one drive stand for two processes.
+  std::set<std::string> locked;
+
+ private:
+  std::map<std::string, std::uint64_t> inodes_;  // handed out on first use
 };
 
 }  // namespace quorlen

@@ -102,6 +102,13 @@ std::vector<std::string_view> splitFileName(std::string_view name) {
   return components;
 }
 
+std::string_view workFileName(std::string_view component) {
+  for (std::string_view name : kWorkFileNames) {
+    if (sameNameIgnoringCase(component, name)) return name;
+  }
+  return {};
+}
+
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -135,6 +142,11 @@ ResolvedName resolveFileName(Drive& drive, std::string_view name) {
     if (!found) raise(kPathNotFound);
   }
   ResolvedName result;
+  if (std::string_view work = workFileName(components.back()); !work.empty()) {
+    result.path = join(folder, work);
+    result.exists = kindOf(drive, result.path) != EntryKind::kNone;
+    return result;
+  }
   result.path = join(folder, components.back());
   if (kindOf(drive, result.path) != EntryKind::kNone) {
     result.exists = true;

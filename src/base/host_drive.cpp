@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,13 +120,18 @@ class HostFile : public DriveFile {
   std::vector<char> writeBlock_;
 };
 
-// Opens without waiting (a FIFO would block the open) and accepts regular files only.
-int openFile(const std::string& path, int flags, std::unique_ptr<DriveFile>& file) {
+// Retries an open that a signal interrupted.
+template <typename Open>
+int openRetrying(Open open) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = open();
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+  return fd;
+}
+
+// Accepts an open regular file, switched back to blocking reads and writes.
+int acceptFile(int fd, std::unique_ptr<DriveFile>& file) {
   auto owned = std::make_unique<HostFile>(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
@@ -136,6 +142,78 @@ int openFile(const std::string& path, int flags, std::unique_ptr<DriveFile>& fil
   file = std::move(owned);
   return 0;
 }
+
+// Opens without waiting (a FIFO would block the open) and accepts regular files only.
+int openFile(const std::string& path, int flags, std::unique_ptr<DriveFile>& file) {
+  int fd = openRetrying([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
+  if (fd < 0) return errno;
+  return acceptFile(fd, file);
+}
+
+// Closes a descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a drive path below `root` for writing, one folder at a time, so that no symbolic link on
+// the way is followed: a link as a folder or as the file itself gives ELOOP. Gives the
+// descriptor, or minus the errno value.
+int openForWriting(const std::string& root, const std::string& path, int flags) {
+  Descriptor folder(
+      openRetrying([&] { return ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) return -errno;
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+    const std::string name = path.substr(start, slash - start);
+    int next = openRetrying([&] {
+      return ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+    if (next < 0) {
+      int error = errno;
+      // A link to a folder is refused like a link to a file.
+      struct stat st;
+      if (error == ENOTDIR &&
+          ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        error = ELOOP;
+      }
+      return -error;
+    }
+    folder.reset(next);
+  }
+  const std::string name = path.substr(start);
+  int fd = openRetrying([&] {
+    return ::openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  });
+  return fd >= 0 ? fd : -errno;
+}
+
+// The lock of a folder's work files: an exclusive flock on the first of them.
+class HostLock : public DriveLock {
+ public:
+  explicit HostLock(int fd) : fd_(fd) {}
+  ~HostLock() override { ::close(fd_); }
+  HostLock(const HostLock&) = delete;
+  HostLock& operator=(const HostLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -186,11 +264,52 @@ int HostDrive::openRead(const std::string& path, std::unique_ptr<DriveFile>& fil
 }
 
 int HostDrive::openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) {
-  return openFile(hostPath(path), O_WRONLY | O_CREAT, file);
+  int fd = openForWriting(root_, path, O_WRONLY | O_CREAT);
+  if (fd < 0) return -fd;
+  return acceptFile(fd, file);
 }
 
 int HostDrive::remove(const std::string& path) {
   return ::unlink(hostPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+int HostDrive::identify(const std::string& path, FileIdentity& identity) {
+  struct stat st;
+  if (::stat(hostPath(path).c_str(), &st) != 0) return errno;
+  identity =
+      FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return 0;
+}
+
+int HostDrive::lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) {
+  if (paths.empty()) return EINVAL;
+  for (const std::string& path : paths) {
+    struct stat st;
+    if (::lstat(hostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+  }
+  // Another run may delete the file between the open and the lock, and a third make a new one:
+  // the lock counts only when it is held on the file that the name stands for afterwards.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    Descriptor fd(openForWriting(root_, paths.front(), O_WRONLY | O_CREAT));
+    if (fd.get() < 0) return -fd.get();
+    struct stat held;
+    if (::fstat(fd.get(), &held) != 0) return errno;
+    if (!S_ISREG(held.st_mode)) return S_ISDIR(held.st_mode) ? EISDIR : ENXIO;
+    int locked;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
+    struct stat named;
+    if (::lstat(hostPath(paths.front()).c_str(), &named) != 0) {
+      if (errno == ENOENT) continue;
+      return errno;
+    }
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) continue;
+    lock = std::make_unique<HostLock>(fd.release());
+    return 0;
+  }
+  return EWOULDBLOCK;
 }
 
 }  // namespace quorlen

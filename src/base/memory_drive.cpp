@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "base/drive.h"
 
@@ -56,6 +57,18 @@ class MemoryFile : public DriveFile {
   MemoryDrive& drive_;
   std::string path_;
   std::size_t position_ = 0;
+};
+
+class MemoryLock : public DriveLock {
+ public:
+  MemoryLock(MemoryDrive& drive, std::string path) : drive_(drive), path_(std::move(path)) {}
+  ~MemoryLock() override { drive_.locked.erase(path_); }
+  MemoryLock(const MemoryLock&) = delete;
+  MemoryLock& operator=(const MemoryLock&) = delete;
+
+ private:
+  MemoryDrive& drive_;
+  std::string path_;
 };
 
 }  // namespace
@@ -122,6 +135,22 @@ int MemoryDrive::remove(const std::string& path) {
   if (k == EntryKind::kNone) return ENOENT;
   if (k == EntryKind::kDirectory) return EISDIR;
   files.erase(path);
+  return 0;
+}
+
+int MemoryDrive::identify(const std::string& path, FileIdentity& identity) {
+  EntryKind k;
+  kind(path, k);
+  if (k == EntryKind::kNone) return ENOENT;
+  identity = FileIdentity{1, inodes_.emplace(path, inodes_.size() + 1).first->second};
+  return 0;
+}
+
+// Memory has no links and needs no file to hold a lock on.
+int MemoryDrive::lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) {
+  if (paths.empty()) return EINVAL;
+  if (!locked.insert(paths.front()).second) return EWOULDBLOCK;
+  lock = std::make_unique<MemoryLock>(*this, paths.front());
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // the module-level values of the conversion. Passed by reference to every step.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/channels.h"
@@ -27,6 +28,10 @@ struct RunState {
   long menuNumber = 1;           // picks the variable of the next converted menu
   std::string outputName;        // typed on the output-name screen
   std::string inputName;         // typed on the input-name screen
+
+  // A statement already read from the statement file that the first pass takes as its next
+  // current statement before it reads on (the joiner leaves the statement after an If here).
+  std::optional<std::string> pendingStatement;
 
   // "c:\" + output name + ".txt"
   std::string targetFile() const { return "c:\\" + outputName + ".txt"; }

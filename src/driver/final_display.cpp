@@ -46,8 +46,9 @@ void showFinishedProgram(RunState& state) {
   while (console.pollKey().empty()) {
   }
 
-  ch.deleteFile(kWorkFile);
-  ch.deleteFile(kStatementFileLower);
+  // The target is complete: a work file that is already gone (removed by hand) is no failure.
+  ch.deleteFileIfPresent(kWorkFile);
+  ch.deleteFileIfPresent(kStatementFileLower);
   endProgram(kExitFinished);
 }
 

@@ -1,5 +1,7 @@
 #include "driver/first_pass.h"
 
+#include <utility>
+
 #include "base/channels.h"
 #include "base/strings.h"
 #include "passes/if_then_joiner.h"
@@ -7,28 +9,42 @@
 
 namespace quorlen {
 
+namespace {
+
+// The next statement: the one the joiner left behind, else the next line of channel #1.
+bool takeNextStatement(RunState& state) {
+  if (state.pendingStatement) {
+    state.currentStatement = std::move(*state.pendingStatement);
+    state.pendingStatement.reset();
+    return true;
+  }
+  if (state.channels.atEnd(1)) return false;
+  state.currentStatement = state.channels.readLine(1);
+  return true;
+}
+
+}  // namespace
+
 void runFirstPass(RunState& state) {
   Channels& ch = state.channels;
-  while (!ch.atEnd(1)) {
-    state.currentStatement = ch.readLine(1);
-    const bool isMenu = findStr(state.currentStatement, "Menu(") != 0;
-    const bool hasIf = findStr(state.currentStatement, "If") != 0;
-    // Everything else, "Text(" statements included, goes to the work file as it is; the second
-    // pass gives "Text(" its TI-89 form.
-    if (!isMenu && !hasIf) {
-      ch.writeLine(2, state.currentStatement);
-      continue;
-    }
-    if (isMenu) {
+  while (takeNextStatement(state)) {
+    // A menu becomes its dialog and nothing else, whatever its texts hold.
+    if (findStr(state.currentStatement, "Menu(") != 0) {
       if (rightStr(state.currentStatement, 1) != ")") {
         state.currentStatement = concat(state.currentStatement, ")");
       }
       convertMenu(state);
+      continue;
     }
-    // The joiner reads the statement after this one itself and writes both.
+    // The joiner writes the If, joined with a "Then" after it; any other statement after it
+    // comes back here as the next one.
     if (findStr(state.currentStatement, "If") != 0) {
       joinIfThen(state);
+      continue;
     }
+    // Everything else, "Text(" statements included, goes to the work file as it is; the second
+    // pass gives "Text(" its TI-89 form.
+    ch.writeLine(2, state.currentStatement);
   }
 }
 

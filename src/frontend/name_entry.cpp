@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "base/strings.h"
 
 namespace quorlen {
@@ -32,6 +33,27 @@ void drawLowerBox(Console& console) {
   console.printLine(kBoxRow);
 }
 
+constexpr long kReasonRow = 15;
+constexpr std::string_view kWorkFilesReason =
+    "OUTSPUT and OUTSPUT2 are work files. Type another name.";
+constexpr std::string_view kOutputFileReason =
+    "That is the output file. Type another name, or exit.";
+
+// Shows why a name was not taken. The row is blanked first, so that a shorter reason leaves
+// nothing of a longer one behind it.
+void showReason(Console& console, std::string_view reason) {
+  console.moveCursor(kReasonRow, kBoxColumn);
+  console.setColor(12);
+  console.printText(std::string(kWorkFilesReason.size(), ' '));
+  console.moveCursor(kReasonRow, kBoxColumn);
+  console.printLine(reason);
+}
+
+// The work files belong to the converter: neither screen takes their names.
+std::string workFileRefusal(const std::string& name) {
+  return workFileName(name + ".txt").empty() ? std::string() : std::string(kWorkFilesReason);
+}
+
 bool isNameCharacter(std::string_view key) {
   const long u = charCode(upperStr(key));
   return (u > 47 && u < 58) || (u > 64 && u < 91);
@@ -39,7 +61,7 @@ bool isNameCharacter(std::string_view key) {
 
 }  // namespace
 
-std::string readName(Console& console) {
+std::string readName(Console& console, const NameRefusal& refusal) {
   std::string name;
   for (;;) {
     const std::string key = console.pollKey();
@@ -53,7 +75,11 @@ std::string readName(Console& console) {
     } else if (strEqual(key, " ")) {
       // A space is never part of a name.
     } else if (strEqual(key, charStr(13))) {
-      if (strLen(name) > 0) return name;
+      if (strLen(name) > 0) {
+        const std::string reason = refusal ? refusal(name) : std::string();
+        if (reason.empty()) return name;
+        showReason(console, reason);
+      }
     } else if (strLen(name) < kMaxNameLength && strLen(key) > 0 && isNameCharacter(key)) {
       // Extended keys start with byte 0, which is neither a digit nor a letter.
       name = concat(name, key);
@@ -80,11 +106,11 @@ void askOutputName(RunState& state) {
   console.printLine("*Input File: C:\\?.TXT     *");
   drawLowerBox(console);
 
-  state.outputName = readName(console);
+  state.outputName = readName(console, workFileRefusal);
 
-  // The target file exists, empty, from this moment on.
-  state.channels.openOutput(concat(concat("c:\\", state.outputName), ".txt"), 1);
-  state.channels.closeChannels({1});
+  // The target file exists from this moment on; an existing one keeps its program until the
+  // second pass writes the new one.
+  state.channels.prepareOutput(concat(concat("c:\\", state.outputName), ".txt"), 1);
 }
 
 void askInputName(RunState& state) {
@@ -102,7 +128,15 @@ void askInputName(RunState& state) {
   console.printLine("*");
   drawLowerBox(console);
 
-  state.inputName = readName(console);
+  state.inputName = readName(console, [&state](const std::string& name) {
+    if (name == "exit") return std::string();
+    std::string reason = workFileRefusal(name);
+    if (reason.empty() &&
+        state.channels.sameFile(concat(concat("C:\\", name), ".txt"), state.targetFile())) {
+      reason = kOutputFileReason;
+    }
+    return reason;
+  });
 }
 
 }  // namespace quorlen

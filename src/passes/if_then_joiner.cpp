@@ -1,6 +1,7 @@
 #include "passes/if_then_joiner.h"
 
 #include <string>
+#include <utility>
 
 #include "base/strings.h"
 
@@ -27,7 +28,8 @@ void joinIfThen(RunState& state) {
     channels.writeLine(kWork, concat(state.currentStatement, " Then"));
   } else {
     channels.writeLine(kWork, state.currentStatement);
-    channels.writeLine(kWork, next);
+    // Not a "Then": the first pass takes it as its next statement, like any other.
+    state.pendingStatement = std::move(next);
   }
 }
 

@@ -6,7 +6,8 @@
 namespace quorlen {
 
 // Channel #1 reads the statement file just after the current statement; channel #2 writes the
-// work file.
+// work file. A next statement that is not "Then" is left in the run state's pending statement,
+// for the first pass to handle as its next one.
 void joinIfThen(RunState& state);
 
 }  // namespace quorlen

@@ -44,7 +44,14 @@ long readLabel(std::string_view s, long p) {
 struct MenuOption {
   std::string text;
   std::string label;
+  bool quoted = false;  // the text stood in quotes; an unquoted one is an expression
 };
+
+// A title or option text as the dialog shows it: quoted text stays quoted, an expression (a
+// string variable such as Str8) goes in as it is.
+std::string dialogText(const std::string& text, bool quoted) {
+  return quoted ? "\"" + text + "\"" : text;
+}
 
 }  // namespace
 
@@ -57,7 +64,8 @@ std::vector<std::string> buildMenu(std::string_view statement, long menuNumber) 
   const long length = static_cast<long>(statement.size());
   long p = 0;
   std::string title;
-  if (leftStr(statement, 6) == "Menu(\"") {
+  const bool titleQuoted = leftStr(statement, 6) == "Menu(\"";
+  if (titleQuoted) {
     p = scanFor(statement, 7, '"');
     title = midStr(statement, 7, p - 8);
   } else {
@@ -70,7 +78,8 @@ std::vector<std::string> buildMenu(std::string_view statement, long menuNumber) 
   while (p != length) {
     MenuOption option;
     long s = 0;
-    if (midStr(statement, p + 1, 1) == "\"") {
+    option.quoted = midStr(statement, p + 1, 1) == "\"";
+    if (option.quoted) {
       p = p + 2;
       s = p;
       p = scanFor(statement, p, '"');
@@ -95,9 +104,7 @@ std::vector<std::string> buildMenu(std::string_view statement, long menuNumber) 
   std::string dropDown = "DropDown \"Please Select:\",{";
   for (std::size_t k = 0; k < options.size(); ++k) {
     if (k > 0) dropDown += ',';
-    dropDown += '"';
-    dropDown += options[k].text;
-    dropDown += '"';
+    dropDown += dialogText(options[k].text, options[k].quoted);
   }
   dropDown += "},";
   dropDown += variable;
@@ -105,7 +112,7 @@ std::vector<std::string> buildMenu(std::string_view statement, long menuNumber) 
   std::vector<std::string> lines;
   lines.reserve(6 + 2 * options.size());
   lines.emplace_back("Dialog");
-  lines.push_back("Title \"" + title + "\"");
+  lines.push_back("Title " + dialogText(title, titleQuoted));
   lines.emplace_back("Text \"\"");
   lines.push_back(std::move(dropDown));
   lines.emplace_back("Text \"\"");

@@ -22,11 +22,32 @@ void checkLength(const std::string& line) {
   }
 }
 
+// Whether the final ")" of the arguments closes the keyword's own parenthesis: counted outside
+// strings, the parentheses first come back to the keyword's level at that very character. The
+// TI-83 Plus lets a last parenthesis be left out, so in For(I,1,dim(L1) the final ")" is
+// dim('s.
+bool closesKeywordParenthesis(std::string_view arguments) {
+  if (arguments.empty() || arguments.back() != ')') return false;
+  long depth = 1;
+  bool inString = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const char c = arguments[i];
+    if (c == '"') {
+      inString = !inString;
+    } else if (!inString && c == '(') {
+      ++depth;
+    } else if (!inString && c == ')' && --depth == 0) {
+      return i + 1 == arguments.size();
+    }
+  }
+  return false;
+}
+
 // "For(", "Output(", "Text(", "Pt-On(", "Pt-Off(": the command keyword, a space and the bare
-// arguments; one final ")" is dropped.
+// arguments; a final ")" that closes the keyword's parenthesis is dropped.
 void rewriteCall(std::string& line, std::size_t keywordLength, std::string_view replacement) {
   std::string_view rest = std::string_view(line).substr(keywordLength);
-  if (!line.empty() && line.back() == ')') rest.remove_suffix(1);
+  if (closesKeywordParenthesis(rest)) rest.remove_suffix(1);
   std::string result;
   result.reserve(replacement.size() + rest.size());
   result.append(replacement);

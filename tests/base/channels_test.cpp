@@ -17,6 +17,7 @@
 #include "support/faulty_drive.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
+#include "support/text_files.h"
 
 namespace quorlen {
 namespace {
@@ -97,24 +98,6 @@ TEST_F(HostTest, LinesAcrossBufferBoundaries) {
 // readSourceLine gives readLine's lines cut at every line feed they keep (a carriage return right
 // behind such a line feed goes with it; one at the very end starts no further line).
 TEST_F(HostTest, SourceLinesAreLinesCutAtTheirLineFeeds) {
-  auto cut = [](const std::vector<std::string>& whole) {
-    std::vector<std::string> pieces;
-    for (std::string_view line : whole) {
-      while (true) {
-        std::size_t lf = line.find('\n');
-        if (lf == std::string_view::npos) {
-          pieces.emplace_back(line);
-          break;
-        }
-        pieces.emplace_back(line.substr(0, lf));
-        std::size_t next = lf + 1;
-        if (next < line.size() && line[next] == '\r') ++next;
-        if (next == line.size()) break;
-        line.remove_prefix(next);
-      }
-    }
-    return pieces;
-  };
   auto sourceLines = [&](const std::string& bytes) {
     put("SRC.TXT", bytes);
     Channels ch(drive_);
@@ -124,17 +107,18 @@ TEST_F(HostTest, SourceLinesAreLinesCutAtTheirLineFeeds) {
     EXPECT_EQ(errorOf([&] { ch.readSourceLine(1); }), kInputPastEnd);
     return result;
   };
-  std::vector<std::string> table = {"A:B\nC\n", "A:B\r\nC\r\n", "a\r\nb\nc\r\n", "a\n\rb\r\n",
-                                    "a\n\r\nb", "\na\r",        "a\n\0\rb"s,     "a\n\0\r\nb"s,
-                                    "a\n\0"s,   "a\n\n\nb",     "a\n\r",         "a\n\x1a b\n",
-                                    "\n",       "\n\r\n\n"};
+  std::vector<std::string> table = {
+      "A:B\nC\n",  "A:B\r\nC\r\n", "a\r\nb\nc\r\n", "a\n\rb\r\n",    "a\n\r\nb",   "\na\r",
+      "a\n\0\rb"s, "a\n\0\r\nb"s,  "a\n\0"s,        "a\n\n\nb",      "a\n\r",      "a\n\x1a b\n",
+      "\n",        "\n\r\n\n",     "A\n\r\r\nB",    "A\n\r\0\r\nB"s, "A\n\r\r\r\n"};
   for (std::size_t at : {510u, 511u, 512u}) {
     std::string head(at, 'h');
     table.push_back(head + "\n\rt\n");
     table.push_back(head + "\n\0\r\nt"s);
   }
   for (const std::string& bytes : table) {
-    EXPECT_EQ(sourceLines(bytes), cut(lines(bytes))) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(sourceLines(bytes), testing::cutAtLineFeeds(lines(bytes)))
+        << ::testing::PrintToString(bytes);
   }
   // Each piece has the string limit to itself: a long file with Unix line ends reads whole.
   std::string unixFile;
@@ -383,6 +367,148 @@ TEST_F(HostTest, NamesThatCannotReachOutsideTheRoot) {
   ch.openOutput("a..b...txt", 1);
   ch.closeAll();
   EXPECT_TRUE(fs::exists(root_ / "a..b...txt"));
+}
+
+// Nothing is written through a symbolic link, whether it is the file, a dangling one, or a folder
+// on the way: error 75, and the files the links lead to stay byte for byte as they were.
+// Reading through a link is allowed.
+TEST_F(HostTest, NoWriteGoesThroughALink) {
+  testing::TempFolder elsewhere;
+  const fs::path victim = elsewhere.path() / "a.txt";
+  std::ofstream(victim, std::ios::binary) << "someone else's\r\n";
+  fs::create_symlink(victim, root_ / "OUT.txt");
+  fs::create_symlink(elsewhere.path() / "none.txt", root_ / "dangling.txt");
+  fs::create_directory_symlink(elsewhere.path(), root_ / "sub");
+
+  Channels ch(drive_);
+  for (const char* name :
+       {"c:\\OUT.txt", "c:\\out.txt", "c:\\dangling.txt", "c:\\sub\\a.txt", "c:\\sub\\new.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(errorOf([&] { ch.openOutput(name, 1); }), kPathFileAccessError);
+    EXPECT_EQ(errorOf([&] { ch.prepareOutput(name, 1); }), kPathFileAccessError);
+    EXPECT_FALSE(ch.isOpen(1));
+  }
+  EXPECT_EQ(get("OUT.txt"), "someone else's\r\n");
+  EXPECT_EQ(testing::namesIn(elsewhere.path()), (std::vector<std::string>{"a.txt"}));
+  ch.openInput("c:\\out.txt", 1);
+  EXPECT_EQ(ch.readLine(1), "someone else's");
+}
+
+TEST_F(HostTest, PrepareOutputCreatesAMissingFileAndKeepsAnExistingOne) {
+  put("OLD.TXT", "kept\r\n");
+  Channels ch(drive_);
+  ch.prepareOutput("c:\\old.txt", 1);
+  ch.prepareOutput("c:\\new.txt", 1);
+  EXPECT_FALSE(ch.isOpen(1));
+  EXPECT_EQ(get("OLD.TXT"), "kept\r\n");
+  EXPECT_TRUE(fs::exists(root_ / "new.txt"));
+  EXPECT_EQ(get("new.txt"), "");
+  // The errors of openOutput.
+  fs::create_directory(root_ / "dir.txt");
+  EXPECT_EQ(errorOf([&] { ch.prepareOutput("c:\\dir.txt", 1); }), kPathFileAccessError);
+  EXPECT_EQ(errorOf([&] { ch.prepareOutput("c:\\none\\x.txt", 1); }), kPathNotFound);
+  ch.openInput("c:\\old.txt", 2);
+  EXPECT_EQ(errorOf([&] { ch.prepareOutput("c:\\new.txt", 2); }), kFileAlreadyOpen);
+}
+
+// Two names are one file when the drive says so: other letters, a hard link, a symbolic link.
+TEST_F(HostTest, SameFileByIdentity) {
+  put("ONE.TXT", "1");
+  put("TWO.TXT", "2");
+  fs::create_hard_link(root_ / "ONE.TXT", root_ / "HARD.TXT");
+  fs::create_symlink(root_ / "ONE.TXT", root_ / "SOFT.TXT");
+  Channels ch(drive_);
+  EXPECT_TRUE(ch.sameFile("c:\\one.txt", "C:\\ONE.TXT"));
+  EXPECT_TRUE(ch.sameFile("c:\\hard.txt", "c:\\one.txt"));
+  EXPECT_TRUE(ch.sameFile("c:\\soft.txt", "c:\\one.txt"));
+  EXPECT_FALSE(ch.sameFile("c:\\one.txt", "c:\\two.txt"));
+  EXPECT_FALSE(ch.sameFile("c:\\none.txt", "c:\\none.txt"));
+}
+
+// The work files are the exact names outsput.txt and outsput2.txt: user files whose names differ
+// only in case are never read, written or deleted through them.
+TEST_F(HostTest, WorkFilesAreOnlyTheExactNames) {
+  put("OUTSPUT.TXT", "user 1\r\n");
+  put("Outsput2.Txt", "user 2\r\n");
+  {
+    Channels ch(drive_);
+    EXPECT_EQ(errorOf([&] { ch.openInput("C:\\outsput2.txt", 1); }), kFileNotFound);
+    EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\outsput.txt"); }), kFileNotFound);
+    ch.openOutput("c:\\outsput2.txt", 1);
+    ch.openOutput("C:\\OUTSPUT.TXT", 2);
+    ch.writeLine(1, "statements");
+    ch.writeLine(2, "work");
+    ch.closeAll();
+    EXPECT_EQ(get("outsput2.txt"), "statements\r\n");
+    EXPECT_EQ(get("outsput.txt"), "work\r\n");
+    ch.deleteFile("c:\\OUTSPUT.txt");
+    ch.deleteFileIfPresent("c:\\outsput2.txt");
+    ch.deleteFileIfPresent("c:\\outsput2.txt");
+  }
+  EXPECT_EQ(testing::namesIn(root_), (std::vector<std::string>{"OUTSPUT.TXT", "Outsput2.Txt"}));
+  EXPECT_EQ(get("OUTSPUT.TXT"), "user 1\r\n");
+  EXPECT_EQ(get("Outsput2.Txt"), "user 2\r\n");
+}
+
+// One holder of a folder's work files at a time, on the disk and in memory: a second set of
+// channels (another run) gets 70 and changes nothing, until the first deletes the statement file
+// or ends.
+TEST_F(HostTest, WorkFilesHaveOneHolderAtATime) {
+  MemoryDrive memory;
+  for (Drive* drive : {static_cast<Drive*>(&drive_), static_cast<Drive*>(&memory)}) {
+    SCOPED_TRACE(drive == &memory ? "memory" : "disk");
+    // Read past the channels, which would need the lock themselves.
+    auto content = [&](const std::string& name) -> std::string {
+      std::unique_ptr<DriveFile> file;
+      if (drive->openRead(name, file) != 0) return "<none>";
+      char buffer[64];
+      std::size_t got = 0;
+      file->read(buffer, sizeof buffer, got);
+      return std::string(buffer, got);
+    };
+    auto first = std::make_unique<Channels>(*drive);
+    first->openOutput("c:\\outsput2.txt", 1);
+    first->writeLine(1, "first");
+    first->closeAll();
+    {
+      Channels second(*drive);
+      for (const char* name : {"c:\\outsput.txt", "C:\\outsput2.txt"}) {
+        EXPECT_EQ(errorOf([&] { second.openOutput(name, 1); }), kPermissionDenied) << name;
+        EXPECT_EQ(errorOf([&] { second.openInput(name, 1); }), kPermissionDenied) << name;
+        EXPECT_FALSE(second.isOpen(1));
+      }
+    }
+    EXPECT_EQ(content("outsput2.txt"), "first\r\n");
+    EXPECT_EQ(content("outsput.txt"), "<none>");
+
+    first->deleteFileIfPresent("c:\\outsput.txt");
+    first->deleteFile("c:\\outsput2.txt");
+    Channels third(*drive);
+    third.openOutput("c:\\outsput.txt", 1);
+    EXPECT_EQ(errorOf([&] { first->openOutput("c:\\outsput.txt", 2); }), kPermissionDenied);
+    third.closeAll();
+    first.reset();
+    Channels fourth(*drive);
+    EXPECT_EQ(errorOf([&] { fourth.openOutput("c:\\outsput.txt", 1); }), kPermissionDenied);
+  }
+}
+
+// A link as either work file stops the first open of one with 75 before anything is written.
+TEST_F(HostTest, AWorkFileThatIsALinkStopsTheRunBeforeAnyWrite) {
+  testing::TempFolder elsewhere;
+  const fs::path victim = elsewhere.path() / "a.txt";
+  std::ofstream(victim, std::ios::binary) << "someone else's\r\n";
+  for (const char* link : {"outsput.txt", "outsput2.txt"}) {
+    SCOPED_TRACE(link);
+    fs::create_symlink(victim, root_ / link);
+    Channels ch(drive_);
+    EXPECT_EQ(errorOf([&] { ch.openOutput("c:\\outsput2.txt", 1); }), kPathFileAccessError);
+    EXPECT_EQ(testing::namesIn(root_), (std::vector<std::string>{link}));
+    fs::remove(root_ / link);
+  }
+  EXPECT_EQ(testing::namesIn(elsewhere.path()), (std::vector<std::string>{"a.txt"}));
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's\r\n");
 }
 
 TEST_F(HostTest, BadCharacters) {

@@ -78,8 +78,9 @@ TEST(ConvertProgram, TextStatementsAreKeptAndRewritten) {
   EXPECT_FALSE(rig.exists("outsput.txt"));
 }
 
-// Menu first, then the joiner, which writes the statement with the ")" the first pass added.
-TEST(ConvertProgram, StatementWithMenuAndIfGetsBoth) {
+// A menu whose texts hold "If" becomes its dialog and nothing more; the "Then" after it is a
+// statement of its own, and it opens a block like any other line that ends in Then.
+TEST(ConvertProgram, MenuHoldingIfIsConvertedOnce) {
   Rig rig;
   rig.put("MI.txt", textFile({"Menu(\"If\",\"A\",B", "Then", "Lbl B", "End"}));
   EXPECT_EQ(rig.convert("OUT3", "MI"), kExitFinished);
@@ -87,11 +88,41 @@ TEST(ConvertProgram, StatementWithMenuAndIfGetsBoth) {
             textFile(targetLines(
                 "MI", "OUT3",
                 {"Dialog", "Title \"If\"", "Text \"\"", "DropDown \"Please Select:\",{\"A\"},MS",
-                 "Text \"\"", "EndDlog", "If MS= 1 ", "Goto B", "Menu(\"If\",\"A\",B) Then",
-                 "Lbl B", "EndIf"})));
-  EXPECT_EQ(
-      rig.screenLog.orderOf({"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}),
-      (std::vector<std::string>{"FIXING MENU...", "FIXED MENU", "FIXING IF THEN STATEMENTS"}));
+                 "Text \"\"", "EndDlog", "If MS= 1 ", "Goto B", "Then", "Lbl B", "EndIf"})));
+  EXPECT_EQ(rig.screenLog.indexOf("FIXING IF THEN STATEMENTS"), -1);
+  EXPECT_NE(rig.screenLog.indexOf("FIXED MENU"), -1);
+}
+
+// Forms the TI-83 Plus accepts and programs use: a string closed by its store arrow, a menu
+// after an If, string variables in a menu, and a For( whose last parenthesis is left out.
+TEST(ConvertProgram, ConvertsTheShortFormsOfTheCalculator) {
+  Rig rig;
+  rig.put("FORMS.txt",
+          textFile({"\"Quitter\xFCStr7:\"GO\xFCStr8", "If K=105", "Menu(Str8,\"A\",A,Str7,Q",
+                    "For(I,1,dim(L1)", "End", "If A", "If B", "Then", "End", "Lbl A:Lbl Q"}));
+  EXPECT_EQ(rig.convert("OUT5", "FORMS"), kExitFinished);
+  EXPECT_EQ(rig.get("OUT5.txt"),
+            textFile(targetLines("FORMS", "OUT5",
+                                 {"\"Quitter\"\\->\\Str7",
+                                  "\"GO\"\\->\\Str8",
+                                  "If K=105",
+                                  "Dialog",
+                                  "Title Str8",
+                                  "Text \"\"",
+                                  "DropDown \"Please Select:\",{\"A\",Str7},MS",
+                                  "Text \"\"",
+                                  "EndDlog",
+                                  "If MS= 1 ",
+                                  "Goto A",
+                                  "If MS= 2 ",
+                                  "Goto Q",
+                                  "For I,1,dim(L1)",
+                                  "EndFor",
+                                  "If A",
+                                  "If B Then",
+                                  "EndIf",
+                                  "Lbl A",
+                                  "Lbl Q"})));
 }
 
 // A run-time error ends the conversion where it happened; nothing is deleted.

@@ -155,10 +155,19 @@ TEST(Faults, EveryCallCanFail) {
       {DriveOp::kRemove, EACCES, kPathFileAccessError},
       {DriveOp::kList, EIO, kDeviceIoError},
       {DriveOp::kKind, EIO, kDeviceIoError},
+      {DriveOp::kIdentify, EIO, kDeviceIoError},
+      {DriveOp::kLock, EIO, kDeviceIoError},
+      {DriveOp::kLock, EACCES, kPermissionDenied},
   };
   for (const Sweep& sweep : sweeps) {
     for (bool whole : {true, false}) {
       const int calls = callsOf(sweep.op, whole);
+      if (!whole && (sweep.op == DriveOp::kList || sweep.op == DriveOp::kIdentify)) {
+        // Once the names are typed every file is found by its name as written, and only the
+        // input-name screen compares files.
+        EXPECT_EQ(calls, 0) << static_cast<int>(sweep.op);
+        continue;
+      }
       ASSERT_GT(calls, 0) << static_cast<int>(sweep.op);
       for (int nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("op " + std::to_string(static_cast<int>(sweep.op)) + " errno " +
@@ -280,18 +289,25 @@ TEST(Faults, EachStepFailsWithItsNumber) {
       {"deleting the statement file fails",
        onCall(DriveOp::kRemove, statements, 1, fail(DriveOp::kRemove, statements, EIO)),
        kDeviceIoError, Target::kComplete, false, true},
+      // At the last key the target is complete: a work file already gone is no failure.
       {"the statement file vanishes before its deletion",
-       onCall(DriveOp::kRemove, work, 1, vanish(statements)), kFileNotFound, Target::kComplete,
-       false, false},
+       onCall(DriveOp::kRemove, work, 1, vanish(statements)), 0, Target::kComplete, false, false},
+      {"the work file vanishes at the last key", onCall(DriveOp::kOpenRead, out, 2, vanish(work)),
+       0, Target::kComplete, false, false},
   };
   const std::string footer = "EndPrgm\r\n\r\n\\STOP92\\\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     Outcome alone = runConversionAlone(c.prepare);
-    EXPECT_EQ(alone.number, c.number);
+    EXPECT_EQ(alone.number, c.number == 0 ? std::optional<int>() : c.number);
 
     Outcome whole = runWhole(c.prepare);
-    if (c.number == kFileNotFound) {
+    if (c.number == 0) {
+      EXPECT_EQ(alone.status, kExitFinished);
+      EXPECT_EQ(whole.status, kExitFinished);
+      EXPECT_FALSE(whole.fatalShown);
+      EXPECT_FALSE(whole.notFoundShown);
+    } else if (c.number == kFileNotFound) {
       // The file-not-found screen, back to the input name, and "exit" typed there.
       EXPECT_TRUE(whole.notFoundShown);
       EXPECT_FALSE(whole.fatalShown);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "driver/run.h"
 #include "driver_fixture.h"
 #include "support/faulty_drive.h"
+#include "support/outcomes.h"
 
 namespace quorlen::driver_testing {
 namespace {
@@ -148,6 +150,36 @@ TEST(RunProgram, ErrorInsideTheHandlerGivesTheUnhandledErrorReport) {
   // The run did not go back to the input name, and both keys were used.
   EXPECT_TRUE(rig.keys.exhausted());
   for (long n : {1, 2, 3}) EXPECT_FALSE(rig.channels.isOpen(n)) << n;
+}
+
+// Two runs on one drive: the one that holds the work files (here stopped at its last key, its
+// channels still open as in a running process) makes the other end on the fatal path with error
+// 70 and every file as it was; once the first has ended, a run goes through.
+TEST(RunProgram, ASecondRunInTheFolderEndsOnTheFatalPathAndChangesNothing) {
+  using quorlen::testing::FaultyDrive;
+  MemoryDrive shared;
+  auto first = std::make_unique<Rig>(std::make_unique<FaultyDrive>(shared), "OUT\rDEMO\r");
+  first->put("DEMO.txt", "Disp 1\r\n");
+  first->put("SECOND.txt", "the second run's old target\r\n");
+  EXPECT_EQ(runProgram(first->state), kExitKeysRanOut);
+  const std::map<std::string, std::string> before = shared.files;
+  ASSERT_EQ(before.count("outsput.txt"), 1u);
+
+  Rig second(std::make_unique<FaultyDrive>(shared), "x");
+  EXPECT_EQ(quorlen::testing::errorOf([&] { second.convert("SECOND", "DEMO"); }),
+            kPermissionDenied);
+  second.channels.closeAll();
+  Rig third(std::make_unique<FaultyDrive>(shared), "SECOND\rDEMO\rx");
+  EXPECT_EQ(runProgram(third.state), kExitFailed);
+  EXPECT_GE(third.screenLog.indexOf(kFatal), 0);
+  EXPECT_EQ(shared.files, before);
+
+  first.reset();
+  Rig fourth(std::make_unique<FaultyDrive>(shared), "SECOND\rDEMO\rx");
+  EXPECT_EQ(runProgram(fourth.state), kExitFinished);
+  EXPECT_TRUE(fourth.get("SECOND.txt")->starts_with("\\START92\\\r\n\\COMMENT="));
+  EXPECT_FALSE(fourth.exists("outsput.txt"));
+  EXPECT_FALSE(fourth.exists("outsput2.txt"));
 }
 
 }  // namespace

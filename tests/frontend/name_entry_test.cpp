@@ -142,13 +142,14 @@ TEST(AskOutputName, ScreenStandsBeforeTheFirstKey) {
   EXPECT_TRUE(rig.drive.files.empty()) << "no target file before Enter";
 }
 
-TEST(AskOutputName, EmptiesAnExistingTargetWhateverTheCaseOfItsName) {
+TEST(AskOutputName, LeavesAnExistingTargetAsItIsWhateverTheCaseOfItsName) {
   Rig rig("Game\r");
   rig.drive.files["GAME.TXT"] = "old program\r\n";
   askOutputName(rig.state);
   EXPECT_EQ(rig.state.outputName, "Game");
   EXPECT_EQ(rig.drive.files.size(), 1u);
-  EXPECT_EQ(rig.drive.files["GAME.TXT"], "");
+  EXPECT_EQ(rig.drive.files["GAME.TXT"], "old program\r\n");
+  EXPECT_FALSE(rig.channels.isOpen(1));
 }
 
 TEST(AskOutputName, FailingToCreateTheTargetIsARunTimeError) {
@@ -186,6 +187,63 @@ TEST(AskInputName, ASecondCallStartsFromAnEmptyName) {
   EXPECT_EQ(rig.state.inputName, "c");
   EXPECT_EQ(rig.state.outputName, "out");
   EXPECT_EQ(rig.drive.files.size(), 1u) << "only the output-name screen creates a file";
+}
+
+constexpr std::string_view kWorkFilesReason =
+    "OUTSPUT and OUTSPUT2 are work files. Type another name.";
+constexpr std::string_view kOutputFileReason =
+    "That is the output file. Type another name, or exit.";
+
+// A name that a screen does not take: the reason on row 15 in colour 12, the name kept in the
+// field, and the keys after it go on editing it.
+TEST(NameScreens, RefuseTheWorkFilesAndTheOutputFileAsInput) {
+  struct Case {
+    const char* what;
+    bool inputScreen;
+    std::string keys;
+    std::string name;
+    std::string_view reason;  // the last reason shown
+  };
+  const Case cases[] = {
+      {"output: outsput", false, "outsput\rx\r", "outsputx", kWorkFilesReason},
+      {"output: OutSput2", false, "OutSput2\r\b\b3\r", "OutSpu3", kWorkFilesReason},
+      {"input: OUTSPUT2", true, "OUTSPUT2\r\bX\r", "OUTSPUTX", kWorkFilesReason},
+      {"input: the output name in other letters", true, "GAME\rs\r", "GAMEs", kOutputFileReason},
+      {"input: a longer reason, then a shorter one", true, "outsput\r\b\b\b\b\b\b\bgame\rx\r",
+       "gamex", kOutputFileReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.keys);
+    rig.state.outputName = "game";
+    rig.drive.files["game.txt"] = "the program to keep\r\n";
+    if (c.inputScreen) {
+      askInputName(rig.state);
+      EXPECT_EQ(rig.state.inputName, c.name);
+    } else {
+      askOutputName(rig.state);
+      EXPECT_EQ(rig.state.outputName, c.name);
+    }
+    const Screen& screen = rig.console.screen();
+    std::string row15 = screen.rowBytes(15);
+    row15.erase(row15.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row15, std::string(9, ' ') + std::string(c.reason));
+    EXPECT_EQ(screen.at(15, 10).attribute, attr(12, 0));
+    EXPECT_EQ(screen.foreground(), 4);
+    EXPECT_EQ(rig.drive.files["game.txt"], "the program to keep\r\n");
+    EXPECT_EQ(rig.drive.files.count("outsput.txt") + rig.drive.files.count("OUTSPUT.txt") +
+                  rig.drive.files.count("outsput2.txt") + rig.drive.files.count("OutSput2.txt"),
+              0u);
+  }
+}
+
+TEST(NameScreens, ExitIsAlwaysTakenAsTheInputName) {
+  Rig rig("exit\r");
+  rig.state.outputName = "exit";
+  rig.drive.files["exit.txt"] = "";
+  askInputName(rig.state);
+  EXPECT_EQ(rig.state.inputName, "exit");
+  EXPECT_EQ(rig.console.screen().rowBytes(15), std::string(80, ' '));
 }
 
 }  // namespace

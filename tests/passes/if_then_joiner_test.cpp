@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct JoinCase {
   std::string current;
   Lines following;  // the statements after the current one
   Lines written;
-  std::string leftToRead;  // the statement the first pass reads next ("" when none)
+  std::optional<std::string> pending;  // left for the first pass to handle next
+  std::string leftToRead;              // the next line of the statement file ("" when none)
 };
 
 // Runs the joiner with the statement file positioned after the current statement.
@@ -35,24 +37,25 @@ Lines join(PassRig& rig, const JoinCase& c, std::string& next) {
   return linesOf(rig.file("outsput.txt"));
 }
 
-TEST(IfThenJoinerTest, JoinsAThenAndConsumesTheNextStatement) {
+TEST(IfThenJoinerTest, JoinsAThenAndLeavesAnyOtherStatementForTheFirstPass) {
   const std::vector<JoinCase> cases = {
-      {"If A=1", {"Then", "Disp A"}, {"If A=1 Then"}, "Disp A"},
-      {"If A=1", {"Disp A", "End"}, {"If A=1", "Disp A"}, "End"},
-      {"If A", {"If B", "Then"}, {"If A", "If B"}, "Then"},
-      {"If A", {"Then "}, {"If A", "Then "}, ""},
-      {"If A", {"THEN"}, {"If A", "THEN"}, ""},
-      {"Disp \"If\"", {"Then"}, {"Disp \"If\" Then"}, ""},
-      {"If A", {"Menu(\"T\",\"A\",B)"}, {"If A", "Menu(\"T\",\"A\",B)"}, ""},
-      {"If A", {""}, {"If A", ""}, ""},
+      {"If A=1", {"Then", "Disp A"}, {"If A=1 Then"}, std::nullopt, "Disp A"},
+      {"If A=1", {"Disp A", "End"}, {"If A=1"}, "Disp A", "End"},
+      {"If A", {"If B", "Then"}, {"If A"}, "If B", "Then"},
+      {"If A", {"Then "}, {"If A"}, "Then ", ""},
+      {"If A", {"THEN"}, {"If A"}, "THEN", ""},
+      {"Disp \"If\"", {"Then"}, {"Disp \"If\" Then"}, std::nullopt, ""},
+      {"If A", {"Menu(\"T\",\"A\",B)"}, {"If A"}, "Menu(\"T\",\"A\",B)", ""},
+      {"If A", {""}, {"If A"}, "", ""},
       // The last statement of the file is written alone.
-      {"If A=1", {}, {"If A=1"}, ""},
+      {"If A=1", {}, {"If A=1"}, std::nullopt, ""},
   };
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.current + " / " + (c.following.empty() ? "(end)" : c.following[0]));
     PassRig rig;
     std::string next;
     EXPECT_EQ(join(rig, c, next), c.written);
+    EXPECT_EQ(rig.state.pendingStatement, c.pending);
     EXPECT_EQ(next, c.leftToRead);
     EXPECT_EQ(rig.log.entries(),
               (std::vector<testing::ScreenLog::Entry>{{"FIXING IF THEN STATEMENTS", attr(2)}}));

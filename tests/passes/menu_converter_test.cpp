@@ -18,11 +18,17 @@ using testing::PassRig;
 
 using Lines = std::vector<std::string>;
 
-// The six dialog lines around a drop-down list of the given items.
-Lines dialog(const std::string& title, const std::string& items, const std::string& variable) {
-  return {"Dialog",    "Title \"" + title + "\"",
+// The six dialog lines around a drop-down list of the given items, the title as written.
+Lines dialogTitled(const std::string& title, const std::string& items,
+                   const std::string& variable) {
+  return {"Dialog",    "Title " + title,
           "Text \"\"", "DropDown \"Please Select:\",{" + items + "}," + variable,
           "Text \"\"", "EndDlog"};
+}
+
+// The same with a quoted title.
+Lines dialog(const std::string& title, const std::string& items, const std::string& variable) {
+  return dialogTitled("\"" + title + "\"", items, variable);
 }
 
 Lines operator+(Lines a, const Lines& b) {
@@ -40,9 +46,11 @@ TEST(MenuConverterTest, TakesStatementsApart) {
       {"Menu(\"GAME\",\"PLAY\",A,\"QUIT\",B)",
        dialog("GAME", "\"PLAY\",\"QUIT\"", "MS") +
            Lines{"If MS= 1 ", "Goto A", "If MS= 2 ", "Goto B"}},
-      // An unquoted title or option text is quoted in the dialog.
-      {"Menu(Str1,\"A\",B)", dialog("Str1", "\"A\"", "MS") + Lines{"If MS= 1 ", "Goto B"}},
-      {"Menu(\"T\",Str2,L1)", dialog("T", "\"Str2\"", "MS") + Lines{"If MS= 1 ", "Goto L1"}},
+      // An unquoted title or option text is an expression, written without quotes.
+      {"Menu(Str1,\"A\",B)", dialogTitled("Str1", "\"A\"", "MS") + Lines{"If MS= 1 ", "Goto B"}},
+      {"Menu(\"T\",Str2,L1)", dialog("T", "Str2", "MS") + Lines{"If MS= 1 ", "Goto L1"}},
+      {"Menu(Str8,\"A\",A,Str7,Q)", dialogTitled("Str8", "\"A\",Str7", "MS") +
+                                        Lines{"If MS= 1 ", "Goto A", "If MS= 2 ", "Goto Q"}},
       // Commas and parentheses inside quotes belong to the text.
       {"Menu(\"M\",\"A,B\",AB,\"C\",CD)",
        dialog("M", "\"A,B\",\"C\"", "MS") + Lines{"If MS= 1 ", "Goto AB", "If MS= 2 ", "Goto CD"}},
@@ -51,7 +59,8 @@ TEST(MenuConverterTest, TakesStatementsApart) {
       {"Menu(\"T\",\"A\",,\"B\",C)",
        dialog("T", "\"A\",\"B\"", "MS") + Lines{"If MS= 1 ", "Goto ", "If MS= 2 ", "Goto C"}},
       // "Menu(" after the start: the title is everything from position 6 to the first comma.
-      {"AMenu(\"T\",\"A\",B)", dialog("(\"T\"", "\"A\"", "MS") + Lines{"If MS= 1 ", "Goto B"}},
+      {"AMenu(\"T\",\"A\",B)",
+       dialogTitled("(\"T\"", "\"A\"", "MS") + Lines{"If MS= 1 ", "Goto B"}},
       // No options: an empty list and no jumps.
       {"Menu(\"T\")", dialog("T", "", "MS")},
       // A label ended by the next-to-last character is the last option, and it is kept.

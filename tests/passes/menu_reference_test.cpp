@@ -34,7 +34,8 @@ std::vector<std::string> readMenuSlowly(const std::string& s, long menuNumber) {
     }
   };
   std::string title;
-  if (leftStr(s, 6) == "Menu(\"") {
+  const bool titleQuoted = leftStr(s, 6) == "Menu(\"";
+  if (titleQuoted) {
     p = 7;
     scan("\"");
     title = midStr(s, 7, p - 8);
@@ -44,7 +45,11 @@ std::vector<std::string> readMenuSlowly(const std::string& s, long menuNumber) {
     title = midStr(s, 6, p - 7);
     p = p - 1;
   }
-  std::vector<std::pair<std::string, std::string>> options;
+  struct Option {
+    std::string text;  // as the dialog shows it: in quotes when it stood in quotes
+    std::string label;
+  };
+  std::vector<Option> options;
   while (p != length) {
     std::string text;
     long start = 0;
@@ -52,7 +57,7 @@ std::vector<std::string> readMenuSlowly(const std::string& s, long menuNumber) {
       p = p + 2;
       start = p;
       scan("\"");
-      text = midStr(s, start, p - start - 1);
+      text = "\"" + midStr(s, start, p - start - 1) + "\"";
       p = p + 1;
     } else {
       p = p + 1;
@@ -67,21 +72,21 @@ std::vector<std::string> readMenuSlowly(const std::string& s, long menuNumber) {
       p = p + 1;
     }
     std::string label = midStr(s, start, p - start - 1);
-    options.emplace_back(text, label);
+    options.push_back({text, label});
     if (p == length) break;
     p = p - 1;
   }
   std::string variable = menuNumber == 1 ? "MS" : "MS" + std::to_string(menuNumber - 1);
   std::string dropDown = "DropDown \"Please Select:\",{";
   for (std::size_t k = 0; k < options.size(); ++k) {
-    dropDown += (k > 0 ? ",\"" : "\"") + options[k].first + "\"";
+    dropDown += (k > 0 ? "," : "") + options[k].text;
   }
-  std::vector<std::string> lines = {"Dialog",    "Title \"" + title + "\"",
-                                    "Text \"\"", dropDown + "}," + variable,
-                                    "Text \"\"", "EndDlog"};
+  if (titleQuoted) title = "\"" + title + "\"";
+  std::vector<std::string> lines = {
+      "Dialog", "Title " + title, "Text \"\"", dropDown + "}," + variable, "Text \"\"", "EndDlog"};
   for (std::size_t k = 0; k < options.size(); ++k) {
     lines.push_back("If " + variable + "=" + formatNumber(static_cast<double>(k + 1)));
-    lines.push_back("Goto " + options[k].second);
+    lines.push_back("Goto " + options[k].label);
   }
   return lines;
 }

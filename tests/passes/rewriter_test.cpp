@@ -61,6 +61,17 @@ const std::vector<Case> kCases = {
     // The whole second coordinate stays.
     {"Output(2,10,A)", "Output 2+19,9+10,A"},
     {"Output(12,16,\"HI,YOU\")", "Output 12+19,9+16,\"HI,YOU\""},
+    // The final ")" goes only when it closes the keyword's own parenthesis, counted outside
+    // strings: an inner call may have lost its own last parenthesis, the keyword's left out.
+    {"For(I,1,dim(L1)", "For I,1,dim(L1)", {"FOR"}},
+    {"For(I,1,dim(L1))", "For I,1,dim(L1)", {"FOR"}},
+    {"Pt-On(X,abs(Y)", "PtOn X,abs(Y)"},
+    {"Pt-Off(int(X),int(Y)", "PtOff int(X),int(Y)"},
+    {"Output(1,1,sum(L1)", "Output 1+19,9+1,sum(L1)"},
+    {"Text(1,1,\"(\")", "PxlText 1,1,\"(\""},
+    {"Text(1,1,\")\")", "PxlText 1,1,\")\""},
+    {"Text(1,1,\"(A)", "PxlText 1,1,\"(A)"},
+    {"For(I,1,10))", "For I,1,10))", {"FOR"}},
     {"ClrHome", "ClrIO"},
     {"ClrHome ", "ClrHome "},
     {"ClrHomeX", "ClrHomeX"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
       {"Disp \"A:B\r\n", {"Disp \"A:B\""}},
       {"\"A\":\"B\r\n", {"\"A\"", "\"B\""}},
       {"\"A\"\"B\"\r\n", {"\"A\"\"B\""}},
+      // A store arrow ends an open string: the quote goes in front of it, and a colon after it
+      // separates again.
+      {"\"Quitter\xFCStr7\r\n", {"\"Quitter\"\xFCStr7"}},
+      {"\"A:B\xFCStr1:Disp Str1\r\n", {"\"A:B\"\xFCStr1", "Disp Str1"}},
+      {"\"A\xE2\x86\x92Str1:B\n", {"\"A\"\xE2\x86\x92Str1", "B"}},
+      {"\"A\xFC\xFC\"B:C\r\n", {"\"A\"\xFC\xFC\"B:C\""}},
+      {"\"A\"\xFCStr1:\"B\xFCStr2\r\n", {"\"A\"\xFCStr1", "\"B\"\xFCStr2"}},
+      // Outside a string, or cut short, an arrow changes nothing.
+      {"5\xFC\"A\r\n", {"5\xFC\"A\""}},
+      {"\"A\xE2\x86:B\r\n", {"\"A\xE2\x86:B\""}},
       // Each line starts outside a string.
       {"Disp \"A\r\nB:C\r\n", {"Disp \"A\"", "B", "C"}},
       {"A\r\n\r\nB", {"A", "", "B"}},
@@ -62,6 +73,8 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
       {"\n", {""}},
       {"A\n\r", {"A"}},
       {"Disp \"X\nB:C\"\n", {"Disp \"X\"", "B", "C\"\""}},
+      // readLine keeps LF CR in its line "A" LF CR, and the CR LF after them end it.
+      {"A\n\r\r\nB", {"A", "B"}},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
@@ -69,6 +82,49 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
     EXPECT_EQ(split(rig, c.source), c.statements);
     EXPECT_FALSE(rig.channels.isOpen(1));
     EXPECT_FALSE(rig.channels.isOpen(2));
+  }
+}
+
+// The statements of one piece of a line: cut at every colon outside a string, an open string
+// closed at the end.
+void splitPiece(const std::string& piece, Lines& out) {
+  std::string statement;
+  bool inString = false;
+  for (char c : piece) {
+    if (c == ':' && !inString) {
+      out.push_back(statement);
+      statement.clear();
+      continue;
+    }
+    if (c == '"') inString = !inString;
+    statement += c;
+  }
+  out.push_back(inString ? statement + '"' : statement);
+}
+
+// Random short files over the bytes that have a meaning for the reading or the splitting: the
+// splitter gives exactly the statements of readLine's lines cut at their line feeds.
+TEST(SplitterTest, AgreesWithReadLineCutAtLineFeedsOnRandomBytes) {
+  const char alphabet[] = {'\r', '\n', '\0', '\x1a', '"', ':', 'A'};
+  std::mt19937 random(20261223);
+  PassRig rig;
+  int failures = 0;
+  for (int i = 0; i < 100'000 && failures < 5; ++i) {
+    std::string source;
+    const std::size_t size = random() % 13;
+    for (std::size_t k = 0; k < size; ++k) source += alphabet[random() % sizeof alphabet];
+
+    rig.drive.files["REF.txt"] = source;
+    rig.channels.openInput("REF.txt", 3);
+    Lines lines;
+    while (!rig.channels.atEnd(3)) lines.push_back(rig.channels.readLine(3));
+    rig.channels.closeChannels({3});
+    Lines expected;
+    for (const std::string& piece : testing::cutAtLineFeeds(lines)) splitPiece(piece, expected);
+
+    const Lines got = split(rig, source);
+    if (got != expected) ++failures;
+    EXPECT_EQ(got, expected) << ::testing::PrintToString(source);
   }
 }
 

@@ -22,7 +22,9 @@ enum class DriveOp {
   kRead,
   kWrite,
   kTruncate,
-  kClose
+  kClose,
+  kIdentify,
+  kLock
 };
 
 class FaultyDrive : public Drive {
@@ -64,6 +66,14 @@ class FaultyDrive : public Drive {
   int remove(const std::string& path) override {
     if (int e = check(DriveOp::kRemove, path)) return e;
     return inner_.remove(path);
+  }
+  int identify(const std::string& path, FileIdentity& identity) override {
+    if (int e = check(DriveOp::kIdentify, path)) return e;
+    return inner_.identify(path, identity);
+  }
+  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& held) override {
+    if (int e = check(DriveOp::kLock, paths.empty() ? std::string() : paths.front())) return e;
+    return inner_.lock(paths, held);
   }
 
  private:

@@ -30,4 +30,26 @@ inline std::vector<std::string> linesOf(std::string_view bytes) {
   return lines;
 }
 
+// Lines as readLine gives them, cut at each line feed that they keep: a carriage return right
+// behind such a line feed goes with it, and one at the very end of a line starts no further piece.
+// This is how program text with Unix line ends reads.
+inline std::vector<std::string> cutAtLineFeeds(const std::vector<std::string>& lines) {
+  std::vector<std::string> pieces;
+  for (std::string_view line : lines) {
+    while (true) {
+      std::size_t lf = line.find('\n');
+      if (lf == std::string_view::npos) {
+        pieces.emplace_back(line);
+        break;
+      }
+      pieces.emplace_back(line.substr(0, lf));
+      std::size_t next = lf + 1;
+      if (next < line.size() && line[next] == '\r') ++next;
+      if (next == line.size()) break;
+      line.remove_prefix(next);
+    }
+  }
+  return pieces;
+}
+
 }  // namespace quorlen::testing

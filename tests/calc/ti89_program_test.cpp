@@ -1,0 +1,130 @@
+#include "calc/ti89_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorlen {
+namespace {
+
+using namespace std::string_literals;
+
+// Bytes written as hex digits, spaces between them ignored.
+std::string fromHex(std::string_view digits) {
+  std::string bytes;
+  for (std::size_t i = 0; i < digits.size();) {
+    if (digits[i] == ' ') {
+      ++i;
+      continue;
+    }
+    bytes += static_cast<char>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16));
+    i += 2;
+  }
+  return bytes;
+}
+
+// The header of a .89p up to the file's size field, for a program named `name8` (8 bytes).
+std::string header(std::string_view name8, std::string_view size4) {
+  return fromHex("2a2a5449 38392a2a 0100 6d61696e 00000000") + std::string(40, '\0') +
+         fromHex("0100 52000000") + fromHex(name8) + fromHex("12000000") + fromHex(size4) +
+         fromHex("a55a 00000000");
+}
+
+// Made by hand from the layout: the empty program, as a real calculator file holds it (object
+// length 27, cursor 8), and a small one with the three symbols and a letter outside ASCII.
+TEST(Ti89ProgramFile, WritesTheBytesOfAHandMadeFile) {
+  EXPECT_EQ(ti89ProgramFile("prog", {"()", "Prgm", "", "", "EndPrgm"}),
+            header("70726f67 00000000", "75000000") +
+                fromHex("001b 2829 0d 5072676d 0d0d0d 456e645072676d 00 0008 "
+                        "19 e4 e5 00 00 08 dc b107"));
+  EXPECT_EQ(ti89ProgramFile(
+                "ab_1", {"()", "Prgm", "5\\->\\a:Disp a\\!=\\\\theta\\", "Disp \"é\"", "EndPrgm"}),
+            header("61625f31 00000000", "89000000") +
+                fromHex("002f 2829 0d 5072676d 0d 35 16 61 3a 44697370 20 61 9d 88 0d "
+                        "44697370 20 22 e9 22 0d 456e645072676d 00 0008 "
+                        "19 e4 e5 00 00 08 dc be0e"));
+}
+
+// The text part of the file for the lines, between the object's length and its trailer.
+std::string textOf(const std::vector<std::string>& lines) {
+  std::string file = ti89ProgramFile("t", lines);
+  return file.substr(88, file.size() - 88 - 12);
+}
+
+TEST(Ti89ProgramFile, TurnsEachCharacterIntoItsTi89Byte) {
+  struct Case {
+    std::string line, bytes;
+  };
+  const std::vector<Case> cases = {
+      {"\\->\\\\theta\\\\!=\\", "\x16\x88\x9D"},
+      {"→θ≠", "\x16\x88\x9D"},           // the symbols in UTF-8
+      {"\xFC\xC1\xF8", "\x16\x88\x9D"},  // and as the single bytes of the TI-83 Plus text form
+      {"≤≥π…é¿", "\x9C\x9E\x8C\xA0\xE9\xBF"},
+      {"\\->", "\\->"},  // no escape without its closing backslash
+      {"\\\\->\\", "\\\x16"},
+      {"a\\b\\", "a\\b\\"},
+      {"~ {}|", "~ {}|"},
+      {"⁻5-2", "\xAD" "5-2"},  // the TI-83 Plus negation is the TI-89 negation, minus stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(textOf({c.line}), c.bytes);
+  }
+  // Every character of the TI-89 character set, with the lines broken by 0x0D.
+  EXPECT_EQ(textOf({"◆αΓ", "⤴✓∈", "ÿ"}), "\x7F\x80\x82\r\x0B\x0F\x1F\r\xFF");
+}
+
+TEST(Ti89ProgramFile, NamesTheLineAndTheCharacterWithNoTi89Byte) {
+  struct Case {
+    std::string line, character, what;
+  };
+  const std::vector<Case> cases = {
+      {"Disp ʟA", "ʟ", "the character ʟ (U+029F) has no TI-89 byte"},
+      {"½", "½", "the character ½ (U+00BD) has no TI-89 byte"},
+      {"x\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82",
+       "the character \xF0\x9F\x99\x82 (U+1F642) has no TI-89 byte"},
+      {"a\tb", "\t", "the control character (U+0009) has no TI-89 byte"},
+      {"\x81", "\x81", "the byte 81 (not UTF-8) has no TI-89 byte"},          // no UTF-8, no symbol
+      {"\xE2\x86", "\xE2", "the byte E2 (not UTF-8) has no TI-89 byte"},      // a cut sequence
+      {"\xC0\xBC", "\xC0", "the byte C0 (not UTF-8) has no TI-89 byte"},      // an overlong '<'
+      {"\xED\xA0\x80", "\xED", "the byte ED (not UTF-8) has no TI-89 byte"},  // a surrogate
+      {"\x95", "\x95", "the byte 95 (not UTF-8) has no TI-89 byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ti89ProgramFile("t", {"()", "Prgm", "Disp 1", c.line, "EndPrgm"});
+      ADD_FAILURE() << "written without an error";
+    } catch (const Ti89CharError& e) {
+      EXPECT_EQ(e.line, 4);
+      EXPECT_EQ(e.character, c.character);
+      EXPECT_EQ(std::string(e.what()), c.what);
+    }
+  }
+}
+
+TEST(Ti89ProgramFile, HoldsAtMostTheTextItsLengthsCanCount) {
+  // Two lines of the same length that fill the text exactly, and one byte more.
+  std::string half((kMaxTi89TextBytes - 1) / 2, 'x');
+  std::string file = ti89ProgramFile("big", {half, half});
+  ASSERT_EQ(file.size(), 86 + 2 + kMaxTi89TextBytes + 10 + 2);
+  EXPECT_EQ(fromHex("ffff"), file.substr(86, 2));
+  EXPECT_THROW(ti89ProgramFile("big", {half, half + "x"}), CalcFileError);
+}
+
+TEST(Ti89Name, IsOneToEightLettersDigitsOrUnderscoresALetterFirst) {
+  for (std::string_view name : {"a", "game", "GAME", "Game_2", "abcdefgh", "z9_"}) {
+    EXPECT_TRUE(isValidTi89Name(name)) << name;
+  }
+  const std::string_view invalid[] = {"",      "abcdefghi", "2game",
+                                      "_game", "my game",   "game.89p",
+                                      "é",     "game-2",    std::string_view("a\0", 2)};
+  for (std::string_view name : invalid) {
+    EXPECT_FALSE(isValidTi89Name(name)) << name;
+  }
+  EXPECT_THROW(ti89ProgramFile("Game", {"()"}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorlen

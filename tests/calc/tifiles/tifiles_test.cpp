@@ -1,0 +1,67 @@
+// Written calculator files read back with the link software's file library: it checks the
+// layout and computes the checksum on its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/ti89_program.h"
+#include "calc/tifiles/read_back.h"
+#include "support/ti83_encoder.h"
+
+namespace quorlen {
+namespace {
+
+using testing::readBack;
+
+TEST(Ti89FileReadBack, TheLibraryReadsNameTypeFolderAndAMatchingChecksum) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+  };
+  std::vector<std::string> large = {"()", "Prgm"};
+  while (large.size() < 3500) large.push_back("Disp \"\\theta\\ \\!=\\ π ≤ é\"");
+  large.push_back("EndPrgm");
+  const std::vector<Case> cases = {
+      {"empty", {"()", "Prgm", "", "", "EndPrgm"}},
+      {"a",
+       {"()", "Prgm", "5\\->\\a:If a\\!=\\\\theta\\ Then", "Disp \"≥ ¿ ∫\"", "EndIf", "EndPrgm"}},
+      {"game_v2", large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = ti89ProgramFile(c.name, c.lines);
+    testing::ReadBack back = readBack(file, c.name + ".89p");
+    ASSERT_EQ(back.model, CALC_TI89);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.name, c.name);
+    EXPECT_EQ(back.folder, "main");
+    EXPECT_EQ(back.type, 0x12u);
+    EXPECT_EQ(back.checksum, back.storedChecksum);
+    // The variable's data is the object between the 86-byte header and the checksum.
+    EXPECT_EQ(back.data, file.substr(86, file.size() - 88));
+  }
+}
+
+TEST(Ti89FileReadBack, TheLibraryNoticesAWrongChecksum) {
+  std::string file = ti89ProgramFile("x", {"()", "Prgm", "Disp 1", "EndPrgm"});
+  file[90] ^= 1;
+  testing::ReadBack back = readBack(file, "x.89p");
+  ASSERT_EQ(back.status, 0);
+  EXPECT_NE(back.checksum, back.storedChecksum);
+}
+
+// The test-side encoder writes .8xp files as the link software reads them.
+TEST(Ti83FileReadBack, TheLibraryReadsTheTestEncodersFiles) {
+  std::string tokens = testing::ti83TokensOf("Disp \"HI\"\r\n5→A");
+  testing::ReadBack back = readBack(testing::ti83ProgramFile(tokens, 0x06, "HELLO"), "HELLO.8xp");
+  ASSERT_EQ(back.model, CALC_TI83P);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.type, 0x06u);
+  EXPECT_EQ(back.checksum, back.storedChecksum);
+  std::string data = {static_cast<char>(tokens.size()), 0};
+  EXPECT_EQ(back.data, data + tokens);
+}
+
+}  // namespace
+}  // namespace quorlen
