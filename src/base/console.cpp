@@ -49,8 +49,8 @@ std::string Console::pollKey() {
   checkStop();
   // A poll that finds no key on a screen that shows what it showed at the last poll may sleep
   // until a key comes: the loop around it would only draw the same cells again.
-  const bool unchanged = lastPolled_.has_value() && screen_.showsSameAs(*lastPolled_);
-  lastPolled_ = screen_;
+  const bool unchanged = lastPolled_.has_value() && screen_.look() == *lastPolled_;
+  lastPolled_ = screen_.look();
   if (queue_.empty()) {
     if (display_ != nullptr) display_->flush(screen_);
     bool open = keys_.fetch(queue_, unchanged ? KeyWait::kUntilKey : KeyWait::kPoll);

@@ -54,7 +54,7 @@ class Console {
   KeySource& keys_;
   Display* display_;
   std::deque<std::string> queue_;
-  std::optional<Screen> lastPolled_;  // the screen as the previous pollKey saw it
+  std::optional<Screen::Look> lastPolled_;  // the screen as the previous pollKey saw it
 };
 
 }  // namespace quorlen

@@ -38,19 +38,6 @@ std::string Screen::rowBytes(int row) const {
   return bytes;
 }
 
-bool Screen::showsSameAs(const Screen& other) const {
-  if (row_ != other.row_ || column_ != other.column_ || bellsRung_ != other.bellsRung_ ||
-      usesRow25_ != other.usesRow25_) {
-    return false;
-  }
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      if (!(at(row, column) == other.at(row, column))) return false;
-    }
-  }
-  return true;
-}
-
 void Screen::clearScreen() {
   fillRows(1, kRows);
   usesRow25_ = false;
@@ -142,7 +129,7 @@ void Screen::writeByte(unsigned char b) {
 
 void Screen::writeGlyph(unsigned char b) {
   if (column_ > kColumns) lineEnd();
-  cells_[index(row_, column_)] = Cell{b, attribute()};
+  setCell(index(row_, column_), Cell{b, attribute()});
   if (row_ == kRows) usesRow25_ = true;
   ++column_;
   ++version_;
@@ -162,15 +149,22 @@ void Screen::lineEnd() {
 
 void Screen::scrollUp() {
   top_ = (top_ + 1) % kScrollRows;
+  ++cellChanges_;  // every row of the region moved up
   fillRows(kScrollRows, kScrollRows);
 }
 
 void Screen::fillRows(int first, int last) {
   const Cell blank{' ', attribute()};
   for (int row = first; row <= last; ++row) {
-    auto start = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
-    std::fill(start, start + kColumns, blank);
+    const std::size_t start = index(row, 1);
+    for (std::size_t i = start; i < start + kColumns; ++i) setCell(i, blank);
   }
+}
+
+void Screen::setCell(std::size_t at, Cell cell) {
+  if (cells_[at] == cell) return;
+  cells_[at] = cell;
+  ++cellChanges_;
 }
 
 }  // namespace quorlen

@@ -198,28 +198,64 @@ TEST(ScreenTest, RowTwentyFiveIsUsedOnlyOnceAGlyphIsWrittenThere) {
   EXPECT_TRUE(s.usesRowTwentyFive());
 }
 
-// What the console compares to let a key loop sleep: what shows, not how it got there.
-TEST(ScreenTest, ShowsSameAsComparesCellsCursorAndBells) {
-  Screen a;
-  Screen b;
-  for (int i = 1; i <= 30; ++i) a.printLine("x");  // scrolled: rows are stored elsewhere
-  for (int i = 1; i <= 30; ++i) b.printLine("x");
-  b.clearScreen();
-  for (int i = 1; i <= 30; ++i) b.printLine("x");
-  EXPECT_TRUE(a.showsSameAs(b));
-  b.setColor(4, 1);
-  EXPECT_TRUE(a.showsSameAs(b));
-  b.moveCursor(3, 3);
-  EXPECT_FALSE(a.showsSameAs(b));
-  b.moveCursor(24, 1);
-  EXPECT_TRUE(a.showsSameAs(b));
-  b.printText("\x07");
-  EXPECT_FALSE(a.showsSameAs(b));
-  a.printText("\x07");
-  EXPECT_TRUE(a.showsSameAs(b));
-  a.printText(" ");
-  b.printText(" ");  // the same byte in another colour
-  EXPECT_FALSE(a.showsSameAs(b));
+// What the console compares to let a key loop sleep: rewriting what is there, or moving the
+// cursor away and back, leaves the look as it was; any change that shows does not.
+TEST(ScreenTest, LookChangesOnlyWithWhatShows) {
+  Screen s;
+  for (int i = 1; i <= 30; ++i) s.printLine("x");
+  s.moveCursor(8, 23);
+  s.printLine("*.txt");
+  const Screen::Look before = s.look();
+  s.setColor(7, 0);
+  s.moveCursor(8, 23);
+  s.printLine("*.txt");  // the same bytes in the same colours
+  EXPECT_EQ(s.look(), before);
+  s.moveCursor(1, 1);
+  s.printText("\x0b");  // cursor home: the cursor changed
+  EXPECT_NE(s.look(), before);
+  s.moveCursor(9, 1);
+  EXPECT_EQ(s.look(), before);
+
+  struct Change {
+    const char* name;
+    void (*make)(Screen&);
+  };
+  const Change changes[] = {
+      {"another byte",
+       [](Screen& t) {
+         t.printText("y");
+         t.moveCursor(9, 1);
+       }},
+      {"another colour",
+       [](Screen& t) {
+         t.setColor(4);
+         t.printText(" ");
+         t.moveCursor(9, 1);
+       }},
+      {"a bell", [](Screen& t) { t.printText("\x07"); }},
+      {"a scroll",
+       [](Screen& t) {
+         t.moveCursor(24, 1);
+         t.printLine("");
+         t.moveCursor(9, 1);
+       }},
+      {"row 25",
+       [](Screen& t) {
+         t.moveCursor(25, 80);
+         t.printText(" ");
+         t.moveCursor(9, 1);
+       }},
+      {"a clear",
+       [](Screen& t) {
+         t.clearScreen();
+         t.moveCursor(9, 1);
+       }},
+  };
+  for (const Change& c : changes) {
+    Screen t = s;
+    c.make(t);
+    EXPECT_NE(t.look(), before) << c.name;
+  }
 }
 
 TEST(ScreenTest, WrapOnRowTwentyFourScrolls) {
