@@ -660,7 +660,12 @@ int Terminal::Impl::readSequence(wint_t introducer, std::deque<std::string>& que
       }
       queue.push_back("\x1b");
       if (nextKind == OK) queueCharacter(next, queue);
-      if (nextKind == KEY_CODE_YES) queueKeyCode(static_cast<int>(next), queue);
+      if (nextKind == KEY_CODE_YES && next == KEY_RESIZE) {
+        resized();
+        resizedHere = true;
+      } else if (nextKind == KEY_CODE_YES) {
+        queueKeyCode(static_cast<int>(next), queue);
+      }
       return presses + 2;
     }
     if (c > 0x7E || c < 0x20) {
