@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,21 @@ namespace {
 
 [[noreturn]] void raise(int number) {
   throw RunTimeError(number);
+}
+
+// What the file system refused, on which file and why: "writing c:\outsput.txt: No space left
+// on device".
+std::string systemDetail(std::string_view action, std::string_view name, int error) {
+  std::string detail(action);
+  detail += ' ';
+  detail += name;
+  detail += ": ";
+  detail += std::strerror(error);
+  return detail;
+}
+
+[[noreturn]] void raise(int number, std::string_view action, std::string_view name, int error) {
+  throw RunTimeError(number, systemDetail(action, name, error));
 }
 
 constexpr char kCarriageReturn = 13;
@@ -102,6 +119,7 @@ int transferError(int error) {
 struct Channels::Channel {
   bool writing = false;
   std::string identity;  // the upper-cased drive path: one file whatever the case of its name
+  std::string name;      // as the program wrote it, for the cause of a failure
   std::unique_ptr<DriveFile> file;
   std::array<char, kChannelBufferSize> buffer;
   std::size_t fill = 0;  // bytes in the buffer
@@ -141,8 +159,9 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   auto channel = std::make_unique<Channel>();
   int e = forWriting ? drive_.openWrite(resolved.path, channel->file)
                      : drive_.openRead(resolved.path, channel->file);
-  if (e) raise(openError(e, forWriting));
+  if (e) raise(openError(e, forWriting), "opening", name, e);
   channel->writing = forWriting;
+  channel->name = name;
   channel->identity = std::move(identity);
   channel->truncatePending = forWriting && resolved.exists;
   channels_[n] = std::move(channel);
@@ -151,7 +170,7 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
 void Channels::prepareOutput(std::string_view name, long n) {
   open(name, n, true);
   channels_[n]->truncatePending = false;
-  if (int e = closeOne(n)) raise(e);
+  if (std::optional<RunTimeError> e = closeOne(n)) throw *e;
 }
 
 void Channels::holdWorkFiles(const std::string& path) {
@@ -165,7 +184,7 @@ void Channels::holdWorkFiles(const std::string& path) {
     if (e == EWOULDBLOCK) {
       throw RunTimeError(kPermissionDenied, "another run in this folder is using its work files");
     }
-    raise(openError(e, true));
+    raise(openError(e, true), "locking", paths.front(), e);
   }
   workFileLocks_[folder] = std::move(lock);
 }
@@ -201,7 +220,9 @@ bool Channels::refill(Channel& c) {
   if (c.ended) return false;
   checkStop();
   std::size_t got = 0;
-  if (int e = c.file->read(c.buffer.data(), c.buffer.size(), got)) raise(transferError(e));
+  if (int e = c.file->read(c.buffer.data(), c.buffer.size(), got)) {
+    raise(transferError(e), "reading", c.name, e);
+  }
   c.pos = 0;
   c.fill = std::min(got, c.buffer.size());
   if (c.fill == 0) c.ended = true;
@@ -335,7 +356,7 @@ void Channels::writeQuoted(long n, std::string_view s) {
 
 void Channels::flush(Channel& c) {
   checkStop();
-  if (int e = writeOut(c)) raise(transferError(e));
+  if (int e = writeOut(c)) raise(transferError(e), "writing", c.name, e);
 }
 
 // Performs a pending truncation and writes the buffer to the file. A failure drops the buffered
@@ -349,40 +370,42 @@ int Channels::writeOut(Channel& c) {
   return e;
 }
 
-// Closes a channel whatever happens; returns the error number of a failure, or 0.
-int Channels::closeOne(long n) {
+// Closes a channel whatever happens; gives its failure, if any.
+std::optional<RunTimeError> Channels::closeOne(long n) {
   std::unique_ptr<Channel> c = std::move(channels_[n]);
   int e = c->writing ? writeOut(*c) : 0;
   int closed = c->file->close();
   if (e == 0) e = closed;
-  return e ? transferError(e) : 0;
+  if (e == 0) return std::nullopt;
+  return RunTimeError(transferError(e),
+                      systemDetail(c->writing ? "writing" : "closing", c->name, e));
 }
 
 void Channels::closeChannels(std::initializer_list<long> numbers) {
-  int failure = 0;
+  std::optional<RunTimeError> failure;
   for (long n : numbers) {
     if (!isOpen(n)) continue;
-    int e = closeOne(n);
-    if (failure == 0) failure = e;
+    std::optional<RunTimeError> e = closeOne(n);
+    if (!failure) failure = std::move(e);
   }
-  if (failure) raise(failure);
+  if (failure) throw *failure;
 }
 
 void Channels::closeAll() {
-  int failure = 0;
+  std::optional<RunTimeError> failure;
   for (long n = 1; n <= kChannelCount; ++n) {
     if (!channels_[n]) continue;
-    int e = closeOne(n);
-    if (failure == 0) failure = e;
+    std::optional<RunTimeError> e = closeOne(n);
+    if (!failure) failure = std::move(e);
   }
-  if (failure) raise(failure);
+  if (failure) throw *failure;
 }
 
 void Channels::deleteFile(std::string_view name) {
   if (name.empty()) raise(kBadFileNameOrNumber);
   ResolvedName resolved = resolveFileName(drive_, name);
   if (!resolved.exists) raise(kFileNotFound);
-  remove(resolved.path);
+  remove(resolved.path, name);
 }
 
 void Channels::deleteFileIfPresent(std::string_view name) {
@@ -394,12 +417,12 @@ void Channels::deleteFileIfPresent(std::string_view name) {
     }
     return;
   }
-  remove(resolved.path);
+  remove(resolved.path, name);
 }
 
-void Channels::remove(const std::string& path) {
+void Channels::remove(const std::string& path, std::string_view name) {
   if (holder(upperStr(path)) != 0) raise(kFileAlreadyOpen);
-  if (int e = drive_.remove(path)) raise(removeError(e));
+  if (int e = drive_.remove(path)) raise(removeError(e), "deleting", name, e);
   // The lock is held on the statement file: once it is gone the lock guards nothing.
   if (lastComponent(path) == kWorkFileNames[0]) workFileLocks_.erase(folderOf(path));
 }
@@ -412,7 +435,7 @@ bool Channels::sameFile(std::string_view a, std::string_view b) {
   for (auto [path, identity] : {std::pair{&first.path, &one}, std::pair{&second.path, &other}}) {
     int e = drive_.identify(*path, *identity);
     if (e == ENOENT) return false;
-    if (e) raise(openError(e, false));
+    if (e) raise(openError(e, false), "looking at", path == &first.path ? a : b, e);
   }
   return one == other;
 }

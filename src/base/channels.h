@@ -17,10 +17,12 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/drive.h"
+#include "base/errors.h"
 
 namespace quorlen {
 
@@ -76,8 +78,8 @@ class Channels {
   void put(Channel& c, std::string_view s);
   void flush(Channel& c);
   int writeOut(Channel& c);
-  int closeOne(long n);
-  void remove(const std::string& path);
+  std::optional<RunTimeError> closeOne(long n);
+  void remove(const std::string& path, std::string_view name);
   // Takes the lock of the work files in the folder of `path` when it names one of them.
   void holdWorkFiles(const std::string& path);
 

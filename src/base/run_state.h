@@ -7,6 +7,7 @@
 
 #include "base/channels.h"
 #include "base/console.h"
+#include "base/errors.h"
 #include "base/random.h"
 
 namespace quorlen {
@@ -28,6 +29,8 @@ struct RunState {
   long menuNumber = 1;           // picks the variable of the next converted menu
   std::string outputName;        // typed on the output-name screen
   std::string inputName;         // typed on the input-name screen
+  // The error that ended the run on the fatal-error path or with the unhandled-error report.
+  std::optional<RunTimeError> endingError;
 
   // A statement already read from the statement file that the first pass takes as its next
   // current statement before it reads on (the joiner leaves the statement after an If here).

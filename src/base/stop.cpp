@@ -32,6 +32,11 @@ bool stopRequested() noexcept {
   return requested.load(std::memory_order_relaxed) != 0;
 }
 
+int takeStopStatus() noexcept {
+  int value = requested.exchange(0, std::memory_order_relaxed);
+  return value == 0 ? 0 : value - 1;
+}
+
 void clearStopRequest() noexcept {
   requested.store(0, std::memory_order_relaxed);
 }

@@ -12,6 +12,9 @@ void requestStop(int status) noexcept;
 // key sources while they wait, and by the channels on every buffer transfer.
 void checkStop();
 bool stopRequested() noexcept;
+// The status of a request that no check has taken yet, or 0; forgets the request. For the end of
+// the program, where a signal that came after the last check still decides the exit status.
+int takeStopStatus() noexcept;
 // Forgets a request (tests).
 void clearStopRequest() noexcept;
 

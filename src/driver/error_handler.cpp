@@ -36,7 +36,15 @@ void handleRunTimeError(RunState& state, int number) {
   endProgram(kExitFailed);
 }
 
+void handleRunTimeError(RunState& state, const RunTimeError& error) {
+  if (error.number() != kFileNotFound) state.endingError = error;
+  handleRunTimeError(state, error.number());
+}
+
 void reportUnhandledError(RunState& state, const RunTimeError& error) {
+  std::string where = error.detail();
+  if (!where.empty()) where += ' ';
+  state.endingError = RunTimeError(error.number(), where + "in the error handler");
   Console& console = state.console;
   console.printLine("");
   console.printLine(concat(errorMessage(error.number()), " in the error handler"));

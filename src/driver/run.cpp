@@ -55,7 +55,7 @@ void runConversion(RunState& state) {
     } catch (const RunTimeError& error) {
       fromStart = false;
       try {
-        asRunTimeErrors([&] { handleRunTimeError(state, error.number()); });
+        asRunTimeErrors([&] { handleRunTimeError(state, error); });
       } catch (const RunTimeError& inner) {
         reportUnhandledError(state, inner);
       }

@@ -79,6 +79,19 @@ std::string lineNumber(std::int64_t lineCounter) {
   return formatNumber(static_cast<double>(lineCounter - kHeaderLines));
 }
 
+// Rewrites one work-file line; a failure names the line and the statement it held.
+RewriteResult rewriteLine(const std::string& line, std::int64_t lineCounter) {
+  try {
+    return rewriteStatement(line);
+  } catch (const RunTimeError& error) {
+    const std::string where =
+        lineCounter > kHeaderLines
+            ? "in the converted line " + std::to_string(lineCounter - kHeaderLines)
+            : "in the header line " + std::to_string(lineCounter);
+    throw RunTimeError(error.number(), where + ": " + line);
+  }
+}
+
 void waitForKey(Console& console) {
   while (console.pollKey().empty()) {
   }
@@ -144,7 +157,7 @@ void runSecondPass(RunState& state) {
     std::string line = channels.readLine(kWorkChannel);
     ++lineCounter;
     console.setColor(13);
-    RewriteResult result = rewriteStatement(line);
+    RewriteResult result = rewriteLine(line, lineCounter);
     // The header names the program; a name that ends in Then opens nothing.
     if (lineCounter > kHeaderLines) {
       for (const std::string& kind : result.openedKinds) blocks.push(kind, lineCounter);

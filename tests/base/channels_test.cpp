@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ using testing::DriveOp;
 using testing::FaultyDrive;
 
 using testing::errorOf;
+using testing::raisedBy;
 
 // A fresh folder that stands for the drive root.
 class HostTest : public ::testing::Test {
@@ -581,6 +584,61 @@ TEST_F(FaultTest, HostErrorsOnOpenAndDelete) {
   }
   drive_.clearFaults();
   EXPECT_EQ(memory_.files["F.TXT"], "f\r\n");
+}
+
+// A failure that the file system reported names the operation, the file as the program wrote
+// its name, and the system's reason; the channels' own refusals carry no such detail.
+TEST_F(FaultTest, HostErrorsNameTheFileAndTheReason) {
+  memory_.files["IN.TXT"] = std::string(600, 'i');
+  struct Case {
+    DriveOp op;
+    int error;
+    std::function<void(Channels&)> call;
+    std::string detail;
+  };
+  const std::vector<Case> table = {
+      {DriveOp::kOpenWrite, EACCES, [](Channels& ch) { ch.openOutput("c:\\New.txt", 1); },
+       "opening c:\\New.txt: Permission denied"},
+      {DriveOp::kOpenRead, EIO, [](Channels& ch) { ch.openInput("C:\\in.txt", 1); },
+       "opening C:\\in.txt: Input/output error"},
+      {DriveOp::kRead, EIO,
+       [](Channels& ch) {
+         ch.openInput("c:\\in.txt", 1);
+         ch.readLine(1);
+       },
+       "reading c:\\in.txt: Input/output error"},
+      {DriveOp::kWrite, ENOSPC,
+       [](Channels& ch) {
+         ch.openOutput("c:\\outsput.txt", 2);
+         ch.writeText(2, std::string(600, 'o'));
+       },
+       "writing c:\\outsput.txt: No space left on device"},
+      {DriveOp::kWrite, EDQUOT,
+       [](Channels& ch) {
+         ch.openOutput("c:\\out.txt", 3);
+         ch.writeLine(3, "x");
+         ch.closeChannels({3});
+       },
+       "writing c:\\out.txt: Disk quota exceeded"},
+      {DriveOp::kClose, EIO,
+       [](Channels& ch) {
+         ch.openInput("c:\\in.txt", 4);
+         ch.closeAll();
+       },
+       "closing c:\\in.txt: Input/output error"},
+      {DriveOp::kRemove, EACCES, [](Channels& ch) { ch.deleteFile("C:\\IN.txt"); },
+       "deleting C:\\IN.txt: Permission denied"},
+      {DriveOp::kOpenRead, 0, [](Channels& ch) { ch.openInput("c:\\missing.txt", 1); }, ""},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.detail);
+    drive_.clearFaults();
+    if (c.error != 0) drive_.failAt(c.op, 0, c.error);
+    Channels ch(drive_);
+    const std::optional<RunTimeError> raised = raisedBy([&] { c.call(ch); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->detail(), c.detail);
+  }
 }
 
 TEST_F(FaultTest, FailedTransfers) {

@@ -80,7 +80,7 @@ TEST(ScreenTest, MoveCursorRangeAndErrors) {
   expectCursor(s, 25, 80);
   const std::pair<long, long> bad[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-1, 5}, {5, -1}};
   for (auto [row, column] : bad) {
-    EXPECT_EQ(errorOf([&] { s.moveCursor(row, column); }), 5) << row << "," << column;
+    EXPECT_EQ(errorOf([&, r = row, c = column] { s.moveCursor(r, c); }), 5) << row << "," << column;
     expectCursor(s, 25, 80);
   }
 }
@@ -137,7 +137,7 @@ TEST(ScreenTest, FitRule) {
 TEST(ScreenTest, TwentyFourthLineScrolls) {
   Screen s;
   s.clearScreen();
-  for (int i = 1; i <= 23; ++i) s.printLine("L" + std::to_string(i));
+  for (int i = 1; i <= 23; ++i) s.printLine(std::string("L").append(std::to_string(i)));
   expectCursor(s, 24, 1);
   EXPECT_EQ(trimmed(s, 1), "L1");
   s.printLine("L24");

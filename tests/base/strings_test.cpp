@@ -88,8 +88,8 @@ TEST(StringsTest, LeftAndRight) {
   const std::vector<std::pair<long, int>> errors = {
       {-1, 5}, {-32768, 5}, {32768, 6}, {-32769, 6}, {100000, 6}};
   for (const auto& [n, number] : errors) {
-    EXPECT_EQ(errorOf([&] { leftStr("abc", n); }), number) << n;
-    EXPECT_EQ(errorOf([&] { rightStr("abc", n); }), number) << n;
+    EXPECT_EQ(errorOf([k = n] { leftStr("abc", k); }), number) << n;
+    EXPECT_EQ(errorOf([k = n] { rightStr("abc", k); }), number) << n;
   }
 }
 
@@ -160,8 +160,8 @@ TEST(StringsTest, Find) {
   // The start is tested before everything else, even on an empty string.
   for (const auto& [start, number] :
        std::vector<std::pair<long, int>>{{0, 5}, {-1, 5}, {32768, 6}, {-32769, 6}}) {
-    EXPECT_EQ(errorOf([&] { findStr(start, "abcabc", "c"); }), number) << start;
-    EXPECT_EQ(errorOf([&] { findStr(start, "", ""); }), number) << start;
+    EXPECT_EQ(errorOf([from = start] { findStr(from, "abcabc", "c"); }), number) << start;
+    EXPECT_EQ(errorOf([from = start] { findStr(from, "", ""); }), number) << start;
   }
 }
 
@@ -190,7 +190,7 @@ TEST(StringsTest, CharStrAndCharCode) {
   const std::vector<std::pair<long, int>> errors = {{256, 5},    {-1, 5},    {32767, 5},
                                                     {-32768, 5}, {32768, 6}, {-32769, 6}};
   for (const auto& [code, number] : errors) {
-    EXPECT_EQ(errorOf([&] { charStr(code); }), number) << code;
+    EXPECT_EQ(errorOf([c = code] { charStr(c); }), number) << code;
   }
   EXPECT_EQ(errorOf([] { charCode(""); }), 5);
 }

@@ -84,12 +84,41 @@ TEST_P(FatalError, PrintsInRedWhereTheCursorStandsTakesAKeyAndEnds) {
 INSTANTIATE_TEST_SUITE_P(EveryNumberBut53, FatalError,
                          ::testing::Values(kIllegalFunctionCall, kOverflow, kBadFileNameOrNumber,
                                            kBadFileMode, kFileAlreadyOpen, kDiskFull, kInputPastEnd,
-                                           kPathNotFound, 1234));
+                                           kPathNotFound, 1234),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                           return "Error" + std::to_string(tested.param);
+                         });
 
 TEST(FatalErrorNoKey, KeysRunningOutEndTheProgramWithStatus2) {
   Rig rig("");
   EXPECT_EQ(endStatus([&] { handleRunTimeError(rig.state, kInputPastEnd); }), kExitKeysRanOut);
   EXPECT_NE(rig.console.screen().rowBytes(1).find(kFatal), std::string::npos);
+}
+
+// The error that takes the fatal-error path is kept, with its detail, for the line on standard
+// error; a missing source is not an ending.
+TEST(EndingError, KeptForTheFatalPathAndTheUnhandledReport) {
+  {
+    Rig rig("k");
+    handleRunTimeError(rig.state, RunTimeError(kFileNotFound, "opening C:\\nope.txt"));
+    EXPECT_FALSE(rig.state.endingError.has_value());
+  }
+  {
+    Rig rig("k");
+    endStatus([&] {
+      handleRunTimeError(rig.state, RunTimeError(kDiskFull, "writing c:\\outsput.txt: full"));
+    });
+    ASSERT_TRUE(rig.state.endingError.has_value());
+    EXPECT_EQ(rig.state.endingError->number(), kDiskFull);
+    EXPECT_EQ(rig.state.endingError->detail(), "writing c:\\outsput.txt: full");
+  }
+  {
+    Rig rig("k");
+    endStatus([&] { reportUnhandledError(rig.state, RunTimeError(kDeviceIoError, "closing x")); });
+    ASSERT_TRUE(rig.state.endingError.has_value());
+    EXPECT_EQ(rig.state.endingError->number(), kDeviceIoError);
+    EXPECT_EQ(rig.state.endingError->detail(), "closing x in the error handler");
+  }
 }
 
 TEST(UnhandledError, ReportsTheMessageEmptiesTheQueueAndWaitsForANewKey) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,7 @@ struct Outcome {
   bool notFoundShown = false;
   bool goodBye = false;
   std::map<std::string, std::string> files;  // the drive afterwards
+  std::optional<RunTimeError> ending;        // the error the run ended on
 };
 
 struct Run {
@@ -85,6 +87,7 @@ Outcome runWhole(const Prepare& prepare) {
   out.fatalShown = run.rig->screenLog.indexOf(kFatal) >= 0;
   out.notFoundShown = run.rig->screenLog.indexOf(kNotFound) >= 0;
   out.goodBye = rowText(run.rig->console.screen(), 1) == "Good Bye";
+  out.ending = run.rig->state.endingError;
   for (long n = 1; n <= kChannelCount; ++n) EXPECT_FALSE(run.rig->channels.isOpen(n)) << n;
   out.files = run.drive->memory.files;
   return out;
@@ -180,6 +183,14 @@ TEST(Faults, EveryCallCanFail) {
           EXPECT_TRUE(out.fatalShown);
           EXPECT_FALSE(out.notFoundShown);
           expectOnlyItsOwnFilesChanged(out);
+          // The cause names the host's reason; looking a name up has no file of its own to name.
+          ASSERT_TRUE(out.ending.has_value());
+          EXPECT_EQ(out.ending->number(), sweep.number);
+          if (sweep.op != DriveOp::kList && sweep.op != DriveOp::kKind) {
+            EXPECT_TRUE(
+                out.ending->detail().ends_with(std::string(": ") + std::strerror(sweep.error)))
+                << out.ending->detail();
+          }
         } else {
           Outcome out = runConversionAlone(fail);
           EXPECT_EQ(out.number, sweep.number);

@@ -153,6 +153,112 @@ HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& a
   }
   sigaction(SIGPIPE, &previous, nullptr);
   run.status = decodeStatus(raw);
+  run.killed = WIFSIGNALED(raw);
+  return run;
+}
+
+HeadlessProcess::HeadlessProcess(const fs::path& folder, bool blockedOutput) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe2");
+  }
+  if (blockedOutput) {
+    // The smallest pipe the system allows, filled to the last byte.
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    fcntl(out[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    for (;;) {
+      const ssize_t put = ::write(out[1], filler.data(), filler.size());
+      if (put <= 0) break;
+      filler_ += static_cast<std::size_t>(put);
+    }
+    fcntl(out[1], F_SETFL, 0);
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execl(QUORLEN_BINARY, QUORLEN_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  keys_ = in[1];
+  out_ = out[0];
+  err_ = err[0];
+}
+
+HeadlessProcess::~HeadlessProcess() {
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  closeFd(keys_);
+  closeFd(out_);
+  closeFd(err_);
+}
+
+void HeadlessProcess::type(const std::string& keys) {
+  std::size_t done = 0;
+  while (done < keys.size()) {
+    const ssize_t put = ::write(keys_, keys.data() + done, keys.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+bool HeadlessProcess::sleeping() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren, 3, ") S") == 0;
+}
+
+HeadlessRun HeadlessProcess::finish(std::chrono::milliseconds limit) {
+  HeadlessRun run;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (out_ >= 0 || err_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timedOut = true;
+      kill(pid_, SIGKILL);
+      break;
+    }
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        closeFd(i == 0 ? out_ : err_);
+      }
+    }
+  }
+  closeFd(keys_);
+  closeFd(out_);
+  closeFd(err_);
+  int raw = 0;
+  while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+  }
+  ended_ = true;
+  run.status = decodeStatus(raw);
+  run.killed = WIFSIGNALED(raw);
+  run.out.erase(0, std::min(filler_, run.out.size()));
   return run;
 }
 

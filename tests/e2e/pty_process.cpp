@@ -24,16 +24,22 @@ namespace {
 
 // In the child, between fork and exec: the terminal settings a terminal window starts with, the
 // signals as a shell leaves them for a foreground program, and the program in its folder.
-[[noreturn]] void execProgram(const std::filesystem::path& folder) {
+[[noreturn]] void execProgram(const std::filesystem::path& folder,
+                              const PtyProcess::Options& options) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
   if (chdir(folder.c_str()) != 0) _exit(126);
-  setenv("TERM", "xterm-256color", 1);
+  setenv("TERM", options.term.c_str(), 1);
   setenv("LANG", "C.UTF-8", 1);
   unsetenv("LC_ALL");
-  execl(QUORLEN_BINARY, QUORLEN_BINARY, static_cast<char*>(nullptr));
+  if (!options.shell.empty()) {
+    execl("/bin/sh", "sh", "-c", options.shell.c_str(), QUORLEN_BINARY,
+          static_cast<char*>(nullptr));
+  } else {
+    execl(QUORLEN_BINARY, QUORLEN_BINARY, static_cast<char*>(nullptr));
+  }
   _exit(127);
 }
 
@@ -167,7 +173,7 @@ int TerminalScreen::param(std::size_t i, int fallback) const {
 void TerminalScreen::escape(char final) {
   if (!params_.empty() && params_[0] == '?') return;  // private modes
   auto blank = [this](int row, int from, int to) {
-    for (int c = from; c <= to; ++c) cells_[row - 1][c - 1] = " ";
+    for (int c = from; c <= to; ++c) cells_[row - 1][c - 1].assign(1, ' ');
   };
   auto clampRow = [](int r) { return std::clamp(r, 1, kRows); };
   auto clampColumn = [](int c) { return std::clamp(c, 1, kColumns); };
@@ -285,14 +291,21 @@ std::string TerminalScreen::text() const {
 
 std::unique_ptr<PtyProcess> PtyProcess::start(const std::filesystem::path& folder,
                                               bool controlling) {
+  Options options;
+  options.controlling = controlling;
+  return start(folder, options);
+}
+
+std::unique_ptr<PtyProcess> PtyProcess::start(const std::filesystem::path& folder,
+                                              const Options& options) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   int master = -1;
   pid_t pid = -1;
-  if (controlling) {
+  if (options.controlling) {
     pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) execProgram(folder);
+    if (pid == 0) execProgram(folder, options);
   } else {
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return nullptr;
@@ -304,7 +317,7 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::filesystem::path& folde
       dup2(slave, 2);
       if (slave > 2) close(slave);
       close(master);
-      execProgram(folder);
+      execProgram(folder, options);
     }
     close(slave);
   }

@@ -50,10 +50,20 @@ class TerminalScreen {
 
 class PtyProcess {
  public:
-  // Starts the program in `folder` on a new 80 x 25 terminal. With `controlling` the terminal is
-  // the program's controlling terminal (so Ctrl+C raises SIGINT, as in a terminal window);
-  // without, the program only has it on stdin, stdout and stderr. Gives nothing when no
+  struct Options {
+    // The terminal is the program's controlling terminal (so Ctrl+C raises SIGINT, as in a
+    // terminal window); without, the program only has it on stdin, stdout and stderr.
+    bool controlling = true;
+    std::string term = "xterm-256color";
+    // A shell command line to run instead of the program alone, as `sh -c`; "$0" in it is the
+    // program (for redirections such as `exec "$0" > screen.txt`).
+    std::string shell;
+  };
+
+  // Starts the program in `folder` on a new 80 x 25 terminal. Gives nothing when no
   // pseudo-terminal can be had.
+  static std::unique_ptr<PtyProcess> start(const std::filesystem::path& folder,
+                                           const Options& options);
   static std::unique_ptr<PtyProcess> start(const std::filesystem::path& folder,
                                            bool controlling = true);
   ~PtyProcess();  // kills the program if it still runs

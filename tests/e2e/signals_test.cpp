@@ -49,7 +49,7 @@ enum class Stage { kNameEntry, kConversion, kFinalKeyWait };
 struct Stop {
   const char* name;
   int signal;
-  bool typed;  // Ctrl+C typed on the terminal, not sent
+  const char* typed;  // the key typed on the terminal (Ctrl+C, Ctrl+\), or nothing: sent
 };
 
 class OnOwnTerminal : public ::testing::Test {
@@ -88,8 +88,8 @@ class OnOwnTerminal : public ::testing::Test {
   }
 
   void stop(const Stop& how) {
-    if (how.typed) {
-      program->type("\x03");
+    if (how.typed != nullptr) {
+      program->type(how.typed);
     } else {
       kill(program->pid(), how.signal);
     }
@@ -109,10 +109,8 @@ class OnOwnTerminal : public ::testing::Test {
 };
 
 const Stop kStops[] = {
-    {"SIGTERM", SIGTERM, false},
-    {"SIGHUP", SIGHUP, false},
-    {"SIGINT", SIGINT, false},
-    {"Ctrl+C", SIGINT, true},
+    {"SIGTERM", SIGTERM, nullptr}, {"SIGHUP", SIGHUP, nullptr}, {"SIGINT", SIGINT, nullptr},
+    {"SIGQUIT", SIGQUIT, nullptr}, {"Ctrl+C", SIGINT, "\x03"},  {"Ctrl+\\", SIGQUIT, "\x1c"},
 };
 
 TEST_F(OnOwnTerminal, StopDuringNameEntry) {

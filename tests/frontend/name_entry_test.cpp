@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/screen_rig.h"
+#include "support/test_names.h"
 
 namespace quorlen {
 namespace {
@@ -16,6 +17,7 @@ using testing::extendedKey;
 using testing::kBoxRow;
 using testing::Rig;
 using testing::sameScreen;
+using testing::testNameOf;
 
 constexpr std::string_view kOutputPrompt =
     "WHAT IS THE PROGRAM NAME TO BE OUTPUTTED TO?:(C:\\*.TXT) Enter= Continue";
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Backspace down to empty, then Enter waits", "ab\b\b\r\bc\r", "c"},
         // Home is 0 + 'G', Up 0 + 'H', and an extended key with scan code 13 is not Enter.
         NameCase{"space, punctuation, control and extended keys ignored", "a" + kIgnored + "b\r",
-                 "ab"}));
+                 "ab"}),
+    [](const ::testing::TestParamInfo<NameCase>& tested) { return testNameOf(tested.param.what); });
 
 TEST(ReadName, EnterReturnsAtOnceAndLeavesTheNextKeys) {
   Rig rig("ab\rcd");

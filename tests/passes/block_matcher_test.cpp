@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ using testing::errorOf;
 using testing::expectCells;
 using testing::linesOf;
 using testing::PassRig;
+using testing::raisedBy;
 using testing::rowText;
 using testing::textFile;
 
@@ -217,10 +219,75 @@ TEST(BlockMatcherTest, ReportsTheLinesOfBlocksFarApart) {
   EXPECT_EQ(rowText(rig.console.screen(), 6), "");
 }
 
+// Blocks opened 254, 255 and 256 lines after the block below them: the last step that fits the
+// short form, the first that does not, and one beyond. Left open they are listed with their
+// lines; closed, the blocks opened after them still get theirs.
+TEST(BlockMatcherTest, BlocksAroundTheLongestShortStep) {
+  for (int distance : {254, 255, 256}) {
+    SCOPED_TRACE(distance);
+    const std::string far = std::to_string(1 + distance);
+    const std::string farther = std::to_string(1 + 2 * distance);
+    {
+      SCOPED_TRACE("left open");
+      Lines body = {"For(I,1,2)"};
+      body.resize(static_cast<std::size_t>(distance), "Lbl A");
+      body.emplace_back("While 1");
+      body.resize(static_cast<std::size_t>(2 * distance), "Lbl B");
+      body.emplace_back("Repeat X");
+      PassRig rig("x");
+      prepare(rig, workFile(body));
+      EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
+      EXPECT_EQ(rowText(rig.console.screen(), 4), "FOR On Line: 1");
+      EXPECT_EQ(rowText(rig.console.screen(), 5), "WHILE On Line: " + far);
+      EXPECT_EQ(rowText(rig.console.screen(), 6), "REPEAT On Line: " + farther);
+      EXPECT_EQ(rowText(rig.console.screen(), 7), "");
+    }
+    {
+      SCOPED_TRACE("closed");
+      Lines body = {"For(I,1,2)"};
+      body.resize(static_cast<std::size_t>(distance), "Lbl A");
+      body.emplace_back("While 1");
+      body.emplace_back("End");
+      body.resize(static_cast<std::size_t>(2 * distance + 1), "Lbl B");
+      body.emplace_back("Repeat X");
+      PassRig rig("x");
+      prepare(rig, workFile(body));
+      EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
+      EXPECT_EQ(rowText(rig.console.screen(), 4), "FOR On Line: 1");
+      EXPECT_EQ(rowText(rig.console.screen(), 5),
+                "REPEAT On Line: " + std::to_string(2 + 2 * distance));
+      EXPECT_EQ(rowText(rig.console.screen(), 6), "");
+      const Lines target = linesOf(rig.file("OUT.txt"));
+      ASSERT_GT(target.size(), static_cast<std::size_t>(8 + distance));
+      EXPECT_EQ(target[static_cast<std::size_t>(8 + distance)], "EndWhile");
+    }
+    {
+      SCOPED_TRACE("all closed");
+      Lines body = {"For(I,1,2)"};
+      body.resize(static_cast<std::size_t>(distance), "Lbl A");
+      body.emplace_back("While 1");
+      body.emplace_back("End");
+      body.emplace_back("End");
+      PassRig rig;
+      prepare(rig, workFile(body));
+      runSecondPass(rig.state);
+      Lines expected = body;
+      expected[static_cast<std::size_t>(distance + 1)] = "EndWhile";
+      expected[static_cast<std::size_t>(distance + 2)] = "EndFor";
+      expected[0] = "For I,1,2";
+      EXPECT_EQ(linesOf(rig.file("OUT.txt")), targetFile(expected));
+    }
+  }
+}
+
 TEST(BlockMatcherTest, AnOutputWithOneCommaStopsThePass) {
   PassRig rig;
   prepare(rig, workFile({"Disp 1", "Output(1", "Lbl A"}));
-  EXPECT_EQ(errorOf([&] { runSecondPass(rig.state); }), kIllegalFunctionCall);
+  const std::optional<RunTimeError> raised = raisedBy([&] { runSecondPass(rig.state); });
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->number(), kIllegalFunctionCall);
+  // The line as the user counts it, and the statement before it was rewritten.
+  EXPECT_EQ(raised->detail(), "in the converted line 2: Output(1");
   Lines written = targetFile({"Disp \"     \"&1"});
   written.resize(written.size() - 3);
   EXPECT_EQ(linesOf(rig.file("OUT.txt")), written);

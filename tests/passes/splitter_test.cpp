@@ -155,8 +155,8 @@ TEST(SplitterTest, ALongProgramWithUnixLineEndsSplitsWhole) {
   std::string source;
   Lines expected;
   for (int i = 0; i < 4000; ++i) {
-    source += "A" + std::to_string(i) + ":Disp \"X:Y\"\n";
-    expected.push_back("A" + std::to_string(i));
+    source.append("A").append(std::to_string(i)).append(":Disp \"X:Y\"\n");
+    expected.push_back(std::string("A").append(std::to_string(i)));
     expected.push_back("Disp \"X:Y\"");
   }
   ASSERT_GT(source.size(), 32767u);

@@ -2,6 +2,7 @@
 // program with.
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "base/errors.h"
@@ -17,6 +18,17 @@ int errorOf(F&& f) {
     return e.number();
   }
   return 0;
+}
+
+// The RunTimeError that f raises, with its detail, or nothing when it raises none.
+template <typename F>
+std::optional<RunTimeError> raisedBy(F&& f) {
+  try {
+    std::forward<F>(f)();
+  } catch (const RunTimeError& e) {
+    return e;
+  }
+  return std::nullopt;
 }
 
 // The status of the ProgramEnd that f throws, or -1 when it returns.

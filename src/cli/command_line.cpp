@@ -1,0 +1,100 @@
+#include "cli/command_line.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "base/errors.h"
+#include "cli/session.h"
+
+namespace quorlen {
+
+std::span<const Command> commands() {
+  static const std::vector<Command> table = {};
+  return table;
+}
+
+Invocation parseArguments(const std::vector<std::string>& args, std::span<const Command> table) {
+  Invocation invocation;
+  if (args.empty()) return invocation;
+  for (const Command& command : table) {
+    if (args[0] == command.name) {
+      invocation.kind = Invocation::Kind::kCommand;
+      invocation.command = &command;
+      invocation.args.assign(args.begin() + 1, args.end());
+      return invocation;
+    }
+  }
+  if (args.size() == 1 && args[0] == "--help") {
+    invocation.kind = Invocation::Kind::kHelp;
+  } else if (args.size() == 1 && args[0] == "--version") {
+    invocation.kind = Invocation::Kind::kVersion;
+  } else {
+    invocation.kind = Invocation::Kind::kUsageError;
+  }
+  return invocation;
+}
+
+std::string usageText(std::span<const Command> table) {
+  std::string text =
+      "Usage: quorlen\n"
+      "       quorlen --help | --version\n";
+  for (const Command& command : table) {
+    text += "       quorlen ";
+    text += command.name;
+    text += " ...\n";
+  }
+  text +=
+      "\n"
+      "Converts a TI-83 Plus BASIC program text file of the current folder into a TI-89 BASIC\n"
+      "program text file. The two program names are typed on its screens. When standard input\n"
+      "is not a terminal, its bytes are the keys and the last screen goes to standard output.\n";
+  return text;
+}
+
+std::string versionText() {
+  return std::string("quorlen ") + QUORLEN_VERSION + "\n";
+}
+
+namespace {
+
+int print(std::FILE* stream, const std::string& text, int status) {
+  std::fputs(text.c_str(), stream);
+  // A --help whose output cannot be written has failed.
+  if (std::fflush(stream) != 0 && status == 0) return 1;
+  return status;
+}
+
+int runInvocation(const std::vector<std::string>& args) {
+  const Invocation invocation = parseArguments(args, commands());
+  switch (invocation.kind) {
+    case Invocation::Kind::kHelp:
+      return print(stdout, usageText(commands()), 0);
+    case Invocation::Kind::kVersion:
+      return print(stdout, versionText(), 0);
+    case Invocation::Kind::kUsageError:
+      return print(stderr,
+                   "quorlen: unexpected argument: " + args[0] + "\n" + usageText(commands()),
+                   kExitUsage);
+    case Invocation::Kind::kCommand:
+      return invocation.command->run(invocation.args);
+    case Invocation::Kind::kConverter:
+      break;
+  }
+  return runSession();
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args) {
+  try {
+    return runInvocation(args);
+  } catch (const std::exception& e) {
+    // Only the setting up can get here (no memory, a terminal that cannot be used).
+    std::fprintf(stderr, "quorlen: %s\n", e.what());
+    return 1;
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}
+
+}  // namespace quorlen

@@ -1,0 +1,42 @@
+// The command line: no arguments runs the converter, --help and --version describe it, and a
+// command word hands the rest of the arguments to that command.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen {
+
+// Exit status of a command line that cannot be understood.
+constexpr int kExitUsage = 64;
+
+struct Command {
+  std::string_view name;
+  // Gets the arguments after the command word; prints its own messages, gives the exit status.
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// The commands that can follow the program name.
+std::span<const Command> commands();
+
+// What a command line asks for.
+struct Invocation {
+  enum class Kind { kConverter, kHelp, kVersion, kCommand, kUsageError };
+  Kind kind = Kind::kConverter;
+  const Command* command = nullptr;  // kCommand
+  std::vector<std::string> args;     // kCommand: the arguments after its word
+};
+
+Invocation parseArguments(const std::vector<std::string>& args, std::span<const Command> table);
+
+// The short usage, ended by a line feed.
+std::string usageText(std::span<const Command> table);
+// "quorlen " and the version.
+std::string versionText();
+
+// Runs what the arguments (without the program name) ask for and gives the exit status.
+int runCommandLine(const std::vector<std::string>& args);
+
+}  // namespace quorlen

@@ -1,0 +1,88 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "cli/session.h"
+
+namespace quorlen {
+namespace {
+
+using Args = std::vector<std::string>;
+using Kind = Invocation::Kind;
+
+int ranWith(const Args& args) {
+  return static_cast<int>(args.size());
+}
+
+const Command kTable[] = {{"convert", ranWith}, {"check", ranWith}};
+
+TEST(ParseArguments, WhatEachCommandLineAsksFor) {
+  struct Case {
+    Args args;
+    Kind kind;
+    const char* command;  // the command picked, for kCommand
+    Args rest;
+  };
+  const std::vector<Case> cases = {
+      {{}, Kind::kConverter, nullptr, {}},
+      {{"--help"}, Kind::kHelp, nullptr, {}},
+      {{"--version"}, Kind::kVersion, nullptr, {}},
+      {{"convert"}, Kind::kCommand, "convert", {}},
+      {{"check", "A.txt", "--help"}, Kind::kCommand, "check", {"A.txt", "--help"}},
+      {{"--help", "convert"}, Kind::kUsageError, nullptr, {}},
+      {{"--version", "x"}, Kind::kUsageError, nullptr, {}},
+      {{"CONVERT"}, Kind::kUsageError, nullptr, {}},
+      {{"-h"}, Kind::kUsageError, nullptr, {}},
+      {{"DEMO"}, Kind::kUsageError, nullptr, {}},
+      {{""}, Kind::kUsageError, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    const Invocation got = parseArguments(c.args, kTable);
+    EXPECT_EQ(got.kind, c.kind);
+    if (c.command != nullptr) {
+      ASSERT_NE(got.command, nullptr);
+      EXPECT_EQ(got.command->name, c.command);
+      EXPECT_EQ(got.args, c.rest);
+    } else {
+      EXPECT_EQ(got.command, nullptr);
+    }
+  }
+}
+
+TEST(ParseArguments, TheProgramsOwnTableLeavesTheOptionsAlone) {
+  EXPECT_EQ(parseArguments({"--help"}, commands()).kind, Kind::kHelp);
+  EXPECT_EQ(parseArguments({"--version"}, commands()).kind, Kind::kVersion);
+  EXPECT_EQ(parseArguments({}, commands()).kind, Kind::kConverter);
+}
+
+TEST(UsageText, ListsEveryCommand) {
+  const std::string usage = usageText(kTable);
+  EXPECT_TRUE(usage.starts_with("Usage: quorlen\n       quorlen --help | --version\n"));
+  EXPECT_NE(usage.find("\n       quorlen convert ...\n"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("\n       quorlen check ...\n"), std::string::npos) << usage;
+  EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(VersionText, NamesTheProgramAndItsVersion) {
+  const std::string version = versionText();
+  EXPECT_TRUE(version.starts_with("quorlen ")) << version;
+  EXPECT_GT(version.size(), std::string("quorlen \n").size());
+  EXPECT_EQ(version.find('\n'), version.size() - 1);
+}
+
+TEST(CauseLine, NumberMessageAndDetail) {
+  EXPECT_EQ(causeLine(RunTimeError(kInputPastEnd)), "error 62 (Input past end of file)");
+  EXPECT_EQ(causeLine(RunTimeError(kDiskFull, "writing c:\\outsput.txt: No space left on device")),
+            "error 61 (Disk full) writing c:\\outsput.txt: No space left on device");
+  // Tab, escape, DEL and the store arrow as the screen shows them.
+  EXPECT_EQ(causeLine(RunTimeError(kIllegalFunctionCall, "in line 1: \t\x1b\x7f\xfc")),
+            "error 5 (Illegal function call) in line 1: \u25CB\u2190\u2302\u207F");
+}
+
+}  // namespace
+}  // namespace quorlen
