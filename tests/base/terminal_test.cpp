@@ -290,6 +290,23 @@ class PtyChild {
     auto end = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < end) pump(20);
   }
+  // Reads until the terminal output after `from` holds `text`; false when the time is up.
+  bool waitForOutput(const std::string& text, std::size_t from,
+                     std::chrono::milliseconds limit = 5s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (output.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !pump(50)) return false;
+    }
+    return true;
+  }
+  // Reads until the terminal has been quiet for `quiet` (at most 15 s).
+  void settle(std::chrono::milliseconds quiet = 300ms) {
+    for (int i = 0; i < 50; ++i) {
+      const std::size_t before = output.size();
+      drainFor(quiet);
+      if (output.size() == before) return;
+    }
+  }
   void type(const std::string& bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -494,7 +511,7 @@ TEST(TerminalPtyTest, KeyLoopOnAnUnchangedScreenSleeps) {
     terminal.restore();
   });
   ASSERT_TRUE(child.waitFor("looping\n"));
-  child.drainFor(300ms);  // the screen is complete
+  child.settle();  // the screen is complete
   const std::size_t before = child.output.size();
   const std::optional<long> switches = testing::voluntarySwitches(child.pid());
   ASSERT_TRUE(switches.has_value());
@@ -503,9 +520,9 @@ TEST(TerminalPtyTest, KeyLoopOnAnUnchangedScreenSleeps) {
   EXPECT_LE(*testing::voluntarySwitches(child.pid()) - *switches, 2);
 
   child.type("A");
-  child.drainFor(300ms);
+  EXPECT_TRUE(child.waitForOutput("A_", before));
+  child.settle();
   const std::string change = child.output.substr(before);
-  EXPECT_NE(change.find("A_"), std::string::npos);
   EXPECT_NE(change.find('\a'), std::string::npos);
   EXPECT_LT(change.size(), 64u) << "a two-cell change sent " << ::testing::PrintToString(change);
   const std::size_t typed = child.output.size();
@@ -540,38 +557,37 @@ TEST(TerminalPtyTest, SizeNoticeAndResize) {
     terminal.restore();
   });
   auto shownSince = [&child](std::size_t from) { return child.output.substr(from); };
-  child.drainFor(500ms);
-  EXPECT_NE(child.output.find("row 24"), std::string::npos);
+  EXPECT_TRUE(child.waitForOutput("row 24", 0));
+  child.settle();
   EXPECT_EQ(child.output.find("needs a terminal"), std::string::npos);
   std::size_t mark = child.output.size();
   child.type("x");
   ASSERT_TRUE(child.waitFor("no row 25\n"));
-  child.drainFor(300ms);
-  EXPECT_NE(shownSince(mark).find("needs a terminal of 80 x 25"), std::string::npos);
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 25", mark));
+  child.settle();
   EXPECT_EQ(shownSince(mark).find("bottom line"), std::string::npos);  // row 25 does not fit
 
   mark = child.output.size();
   child.resize(25, 80);  // wakes the sleeping loop, which draws everything
-  child.drainFor(500ms);
-  EXPECT_NE(shownSince(mark).find("bottom line"), std::string::npos);
+  EXPECT_TRUE(child.waitForOutput("bottom line", mark));
+  child.settle();
   EXPECT_EQ(shownSince(mark).find("needs a terminal"), std::string::npos);
 
   mark = child.output.size();
   child.resize(30, 79);
-  child.drainFor(500ms);
-  EXPECT_NE(shownSince(mark).find("needs a terminal of 80 x 25"), std::string::npos);
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 25", mark));
   child.resize(24, 80);
   child.type("x");
   ASSERT_TRUE(child.waitFor("row 25\n"));
   mark = child.output.size();
   child.resize(23, 80);
-  child.drainFor(500ms);
-  EXPECT_NE(shownSince(mark).find("needs a terminal of 80 x 24"), std::string::npos);
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 24", mark));
+  child.settle();
   mark = child.output.size();
   child.resize(24, 80);
-  child.drainFor(500ms);
+  EXPECT_TRUE(child.waitForOutput("cleared", mark));
+  child.settle();
   EXPECT_EQ(shownSince(mark).find("needs a terminal"), std::string::npos);
-  EXPECT_NE(shownSince(mark).find("cleared"), std::string::npos);
   child.type("x");
   ASSERT_TRUE(child.waitFor("cleared\n"));
   ASSERT_TRUE(child.finish());
