@@ -47,9 +47,13 @@ void Console::printLine(std::string_view s) {
 
 std::string Console::pollKey() {
   checkStop();
+  // A poll that finds no key on a screen that shows what it showed at the last poll may sleep
+  // until a key comes: the loop around it would only draw the same cells again.
+  const bool unchanged = lastPolled_.has_value() && screen_.look() == *lastPolled_;
+  lastPolled_ = screen_.look();
   if (queue_.empty()) {
     if (display_ != nullptr) display_->flush(screen_);
-    bool open = keys_.fetch(queue_, false);
+    bool open = keys_.fetch(queue_, unchanged ? KeyWait::kUntilKey : KeyWait::kPoll);
     checkStop();
     if (queue_.empty()) {
       if (!open) endProgram(kExitKeysRanOut);
@@ -65,7 +69,7 @@ void Console::waitKey() {
   checkStop();
   if (display_ != nullptr) display_->flush(screen_);
   std::size_t before = queue_.size();
-  bool open = keys_.fetch(queue_, true);
+  bool open = keys_.fetch(queue_, KeyWait::kNextPress);
   checkStop();
   // A source that hands over its last key and ends in the same fetch still ended the wait.
   if (!open && queue_.size() == before) endProgram(kExitKeysRanOut);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,9 @@ class Console {
   void printLine(std::string_view s);
 
   // The next key from the queue, removed from it; "" when none is waiting. Never echoes. Ends
-  // the program (status 2) when the key source has ended and the queue is empty.
+  // the program (status 2) when the key source has ended and the queue is empty. When the
+  // screen shows what it showed at the previous poll, a poll that finds no key sleeps until one
+  // comes (or the terminal's size changes, or a signal).
   std::string pollKey();
   // Returns at the next key press after the call; the key stays in the queue. Ends the program
   // (status 2) when the key source has ended.
@@ -51,6 +54,7 @@ class Console {
   KeySource& keys_;
   Display* display_;
   std::deque<std::string> queue_;
+  std::optional<Screen::Look> lastPolled_;  // the screen as the previous pollKey saw it
 };
 
 }  // namespace quorlen

@@ -28,7 +28,7 @@ ScriptedKeys::ScriptedKeys(std::string bytes) {
   decoder.feed(bytes, keys_);
 }
 
-bool ScriptedKeys::fetch(std::deque<std::string>& queue, bool /*wait*/) {
+bool ScriptedKeys::fetch(std::deque<std::string>& queue, KeyWait /*wait*/) {
   // One key per fetch whether or not the caller waits, so that a polling loop sees the script
   // one key at a time and every run of a script is the same.
   if (keys_.empty()) return false;
@@ -43,7 +43,7 @@ bool ScriptedKeys::exhausted() const {
 
 StreamKeys::StreamKeys(int fd) : fd_(fd) {}
 
-bool StreamKeys::fetch(std::deque<std::string>& queue, bool /*wait*/) {
+bool StreamKeys::fetch(std::deque<std::string>& queue, KeyWait /*wait*/) {
   // The stream is the whole keyboard: each fetch takes the next key, blocking for it if the
   // writer is slow, so that a run gives the same result however its input arrives.
   while (ready_.empty() && fill()) {

@@ -8,14 +8,26 @@
 
 namespace quorlen {
 
+// How long a fetch may take.
+enum class KeyWait {
+  // Takes what has arrived; may pause briefly (a few tens of milliseconds at most) for input, so
+  // that a polling loop that keeps changing the screen does not spin the processor.
+  kPoll,
+  // Blocks until a key has arrived (keys typed before the call count), the terminal changed its
+  // size, or a signal came. The console asks for this when a poll finds no key on a screen that
+  // has not changed since the last poll: the loop would only draw the same cells again.
+  kUntilKey,
+  // Blocks until a new key press after the call; keys typed before it go to the queue but do not
+  // end the wait.
+  kNextPress,
+};
+
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Appends to `queue` the keys that have arrived. With `wait` it blocks until at least one new
-  // key press has arrived and returns right after it. Without `wait` it may pause briefly (a few
-  // tens of milliseconds at most) for input, so that polling loops do not spin the processor.
-  // Returns false when the source has ended and nothing more will come.
-  virtual bool fetch(std::deque<std::string>& queue, bool wait) = 0;
+  // Appends to `queue` the keys that have arrived, waiting as `wait` says. Returns false when
+  // the source has ended and nothing more will come.
+  virtual bool fetch(std::deque<std::string>& queue, KeyWait wait) = 0;
 };
 
 // Splits a byte stream into keys: a byte 0 and the byte after it form one extended key; a 0 at
@@ -34,7 +46,7 @@ class KeyDecoder {
 class ScriptedKeys : public KeySource {
  public:
   explicit ScriptedKeys(std::string bytes);
-  bool fetch(std::deque<std::string>& queue, bool wait) override;
+  bool fetch(std::deque<std::string>& queue, KeyWait wait) override;
   bool exhausted() const;
 
  private:
@@ -46,7 +58,7 @@ class ScriptedKeys : public KeySource {
 class StreamKeys : public KeySource {
  public:
   explicit StreamKeys(int fd);
-  bool fetch(std::deque<std::string>& queue, bool wait) override;
+  bool fetch(std::deque<std::string>& queue, KeyWait wait) override;
 
  private:
   bool fill();

@@ -40,6 +40,7 @@ std::string Screen::rowBytes(int row) const {
 
 void Screen::clearScreen() {
   fillRows(1, kRows);
+  usesRow25_ = false;
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -128,7 +129,8 @@ void Screen::writeByte(unsigned char b) {
 
 void Screen::writeGlyph(unsigned char b) {
   if (column_ > kColumns) lineEnd();
-  cells_[index(row_, column_)] = Cell{b, attribute()};
+  setCell(index(row_, column_), Cell{b, attribute()});
+  if (row_ == kRows) usesRow25_ = true;
   ++column_;
   ++version_;
 }
@@ -147,15 +149,22 @@ void Screen::lineEnd() {
 
 void Screen::scrollUp() {
   top_ = (top_ + 1) % kScrollRows;
+  ++cellChanges_;  // every row of the region moved up
   fillRows(kScrollRows, kScrollRows);
 }
 
 void Screen::fillRows(int first, int last) {
   const Cell blank{' ', attribute()};
   for (int row = first; row <= last; ++row) {
-    auto start = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
-    std::fill(start, start + kColumns, blank);
+    const std::size_t start = index(row, 1);
+    for (std::size_t i = start; i < start + kColumns; ++i) setCell(i, blank);
   }
+}
+
+void Screen::setCell(std::size_t at, Cell cell) {
+  if (cells_[at] == cell) return;
+  cells_[at] = cell;
+  ++cellChanges_;
 }
 
 }  // namespace quorlen

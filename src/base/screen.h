@@ -48,6 +48,22 @@ class Screen {
   // Number of bells rung since the start; lets a view that only reads the screen beep once
   // for the bells it has not seen yet.
   std::uint64_t bellsRung() const { return bellsRung_; }
+  // Row 25 holds a glyph: one was written there since the last clearScreen. Until then a
+  // terminal of 24 rows shows all there is.
+  bool usesRowTwentyFive() const { return usesRow25_; }
+  // What the screen shows, in a form that compares in constant time: the cells (by a count of
+  // changes of a cell's byte or attribute), the cursor, the bells and the use of row 25. Equal
+  // looks show the same. A cell that changes and changes back makes the looks differ although
+  // they show the same; the current colours, which show only in later output, do not count.
+  struct Look {
+    std::uint64_t cellChanges;
+    int row;
+    int column;
+    std::uint64_t bells;
+    bool usesRow25;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const { return {cellChanges_, row_, column_, bellsRung_, usesRow25_}; }
 
  private:
   void writeByte(unsigned char b);
@@ -55,6 +71,7 @@ class Screen {
   void lineEnd();
   void scrollUp();
   void fillRows(int first, int last);
+  void setCell(std::size_t at, Cell cell);
   // Rows 1 to 24 are a ring, so that scrolling moves no cells; row 25 is stored last.
   std::size_t index(int row, int column) const {
     int stored = row > kScrollRows ? row - 1 : (top_ + row - 1) % kScrollRows;
@@ -70,6 +87,8 @@ class Screen {
   std::uint64_t version_ = 0;
   int bells_ = 0;
   std::uint64_t bellsRung_ = 0;
+  bool usesRow25_ = false;
+  std::uint64_t cellChanges_ = 0;
 };
 
 }  // namespace quorlen

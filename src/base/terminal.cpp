@@ -2,8 +2,15 @@
 //
 // Drawing keeps a shadow of what the terminal shows and sends only the cells that differ, and
 // only when the program is about to wait for a key or at most about 30 times a second while it
-// prints. Waiting blocks in ppoll(): the stop signals are blocked everywhere in fetch except
+// prints. Between a poll that found no key and the next poll there is no timed frame: a key
+// loop redraws its field there, and a frame in the middle of that redraw would make the cursor
+// jump. Waiting blocks in ppoll(): the stop signals are blocked everywhere in fetch except
 // inside ppoll, so a signal either arrives before the wait (and is seen at once) or wakes it.
+//
+// Keys: curses turns the sequences that the terminal's description lists into key codes. Any
+// other escape sequence (CSI or SS3) is read whole up to its final byte and becomes its PC key
+// or nothing; its characters never reach the program. An Escape with nothing after it within
+// the escape delay is the Escape key.
 //
 // Decisions worth knowing:
 // - The program runs on the terminal's alternate screen when it has one; when it ends, the last
@@ -74,6 +81,24 @@ void onStopSignal(int signal) {
 
 bool isUtf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// A capability's string as the terminal is to receive it, without the padding delays
+// ("$<5>") that terminfo notes for slow terminals and that are meant for tputs, not the
+// terminal.
+std::string withoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
 }
 
 const char* capability(const char* name) {
@@ -222,6 +247,176 @@ std::string pcKeyForAltKey(int key) {
   return "";
 }
 
+namespace {
+
+constexpr std::size_t kLongestSequence = 32;
+
+bool isParameterByte(char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool isIntermediateByte(char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool isFinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// The cursor block, in the order of kCursorKeys.
+enum CursorBlock { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };
+
+// Modifier bits of a sequence's modifier parameter (its value minus 1).
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kCtrlBit = 4;
+
+std::string cursorBlockKey(CursorBlock key, int modifiers) {
+  const CursorKey& k = kCursorKeys[key];
+  if ((modifiers & kAltBit) != 0) return extended(k.alt);
+  if ((modifiers & kCtrlBit) != 0) return extended(k.ctrl);
+  return extended(k.plain);
+}
+
+std::string functionKey(int n, int modifiers) {
+  int code = 0;
+  if ((modifiers & kAltBit) != 0) {
+    code = functionScanCode(n, 104, 139);
+  } else if ((modifiers & kCtrlBit) != 0) {
+    code = functionScanCode(n, 94, 137);
+  } else if ((modifiers & kShiftBit) != 0) {
+    code = functionScanCode(n, 84, 135);
+  } else {
+    code = functionScanCode(n, 59, 133);
+  }
+  return code == 0 ? "" : extended(code);
+}
+
+// The number of a parameter; -1 for one that is not a plain decimal number, 0 when empty.
+int parameterValue(std::string_view p) {
+  if (p.size() > 4) return -1;
+  int value = 0;
+  for (char c : p) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+SequenceState escapeSequenceState(std::string_view body) {
+  if (body.empty() || (body[0] != '[' && body[0] != 'O')) return SequenceState::kBroken;
+  if (body.size() > kLongestSequence) return SequenceState::kBroken;
+  std::size_t i = 1;
+  // The Linux console sends F1 to F5 as CSI '[' and a letter.
+  if (body[0] == '[' && body.size() >= 2 && body[1] == '[') {
+    if (body.size() == 2) return SequenceState::kOpen;
+    if (body.size() == 3 && isFinalByte(body[2])) return SequenceState::kComplete;
+    return SequenceState::kBroken;
+  }
+  while (i < body.size() && isParameterByte(body[i])) ++i;
+  while (i < body.size() && isIntermediateByte(body[i])) ++i;
+  if (i == body.size()) return SequenceState::kOpen;
+  if (isFinalByte(body[i]) && i + 1 == body.size()) return SequenceState::kComplete;
+  return SequenceState::kBroken;
+}
+
+std::string pcKeyForEscapeSequence(std::string_view body) {
+  if (escapeSequenceState(body) != SequenceState::kComplete) return "";
+  const bool csi = body[0] == '[';
+  const char final = body.back();
+  if (csi && body[1] == '[') {
+    return final >= 'A' && final <= 'E' ? functionKey(final - 'A' + 1, 0) : "";
+  }
+  // Up to two numeric parameters: the key's number (CSI n ~) or 1, and the modifier.
+  std::string_view parameters = body.substr(1, body.size() - 2);
+  int values[2] = {0, 0};
+  int count = 0;
+  while (!parameters.empty() || count == 0) {
+    if (count == 2) return "";
+    std::size_t semicolon = parameters.find(';');
+    int value = parameterValue(parameters.substr(0, semicolon));
+    if (value < 0) return "";  // private markers, intermediates, sub-parameters
+    values[count++] = value;
+    if (semicolon == std::string_view::npos) break;
+    parameters.remove_prefix(semicolon + 1);
+    if (parameters.empty()) return "";
+  }
+  // The modifier is the second parameter; SS3 may carry it as its only one (ESC O 5 A).
+  int number = values[0];
+  int modifier = values[1];
+  if (!csi && count == 1) {
+    number = 0;
+    modifier = values[0];
+  }
+  if (modifier == 0) modifier = 1;
+  if (modifier > 8) return "";  // Meta and beyond: no PC key
+  const int modifiers = modifier - 1;
+
+  if (final == '~') {
+    if (!csi) return "";
+    switch (number) {
+      case 1:
+      case 7:
+        return cursorBlockKey(kHome, modifiers);
+      case 2:
+        return cursorBlockKey(kInsert, modifiers);
+      case 3:
+        return cursorBlockKey(kDelete, modifiers);
+      case 4:
+      case 8:
+        return cursorBlockKey(kEnd, modifiers);
+      case 5:
+        return cursorBlockKey(kPageUp, modifiers);
+      case 6:
+        return cursorBlockKey(kPageDown, modifiers);
+      default:
+        break;
+    }
+    if (number >= 11 && number <= 15) return functionKey(number - 10, modifiers);
+    if (number >= 17 && number <= 21) return functionKey(number - 11, modifiers);
+    if (number == 23 || number == 24) return functionKey(number - 12, modifiers);
+    return "";
+  }
+
+  // Letter keys carry no number or 1 (CSI 1;5A).
+  if (number > 1) return "";
+  switch (final) {
+    case 'A':
+      return cursorBlockKey(kUp, modifiers);
+    case 'B':
+      return cursorBlockKey(kDown, modifiers);
+    case 'C':
+      return cursorBlockKey(kRight, modifiers);
+    case 'D':
+      return cursorBlockKey(kLeft, modifiers);
+    case 'H':
+      return cursorBlockKey(kHome, modifiers);
+    case 'F':
+      return cursorBlockKey(kEnd, modifiers);
+    case 'E':  // the keypad's 5 without Num Lock
+      return modifiers == 0 ? extended(76) : "";
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return functionKey(final - 'P' + 1, modifiers);
+    case 'Z':
+      return csi && (modifiers & ~kShiftBit) == 0 ? extended(15) : "";
+    default:
+      break;
+  }
+  // The keypad in application mode (SS3 only): Enter, the operators and the digits.
+  if (!csi && modifiers == 0) {
+    if (final == 'M') return "\r";
+    if (final == 'X') return "=";
+    if (final >= 'j' && final <= 'y') {
+      static constexpr std::string_view kKeypad = "*+,-./0123456789";
+      return std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]);
+    }
+  }
+  return "";
+}
+
 struct Terminal::Impl {
   SCREEN* screen = nullptr;
   bool active = false;
@@ -236,8 +431,12 @@ struct Terminal::Impl {
   bool shownValid = false;
   int shownRows = 0;
   int shownColumns = 0;
+  bool noticeShown = false;
   std::uint64_t drawnVersion = 0;
   std::uint64_t bellsHeard = 0;
+  // A poll found no key: the program is in a key loop that is about to redraw (the same cells,
+  // as a rule) and poll again. No timed frame until that poll, which draws what there is.
+  bool inKeyLoop = false;
   int cursorVisibility = -1;
   int cursorRow = 0;  // where the terminal's cursor was put last
   int cursorColumn = 0;
@@ -259,11 +458,14 @@ struct Terminal::Impl {
   void put(int row, int column, const Cell& cell);
   void draw(const Screen& s);
   void resized();
-  int drain(std::deque<std::string>& queue);
+  int drain(std::deque<std::string>& queue, bool& resizedHere);
+  int readSequence(wint_t introducer, std::deque<std::string>& queue, bool& resizedHere);
+  int nextInput(wint_t& c, int waitMilliseconds);
   void queueCharacter(wint_t c, std::deque<std::string>& queue);
   void queueKeyCode(int code, std::deque<std::string>& queue);
   void hangUp();
-  void repaintOnNormalScreen();
+  int lastRowWithText() const;
+  void repaintOnNormalScreen(int lastRow);
 };
 
 int Terminal::Impl::cursesColour(int pc) const {
@@ -305,11 +507,17 @@ void Terminal::Impl::draw(const Screen& s) {
 
   int termRows = std::max(LINES, 0);
   int termColumns = std::max(COLS, 0);
-  bool tooSmall = termRows < kRows || termColumns < kColumns;
+  // Row 25 needs a row of the terminal only once something was written there.
+  int neededRows = s.usesRowTwentyFive() ? kRows : kScrollRows;
+  bool tooSmall = termRows < neededRows || termColumns < kColumns;
   // A notice goes on the row below the screen when there is one, else on the last row.
-  int rows = std::min(kRows, tooSmall && termRows <= kRows ? termRows - 1 : kRows);
+  int rows = std::min(kRows, tooSmall && termRows <= kRows ? termRows - 1 : termRows);
   rows = std::max(rows, 0);
   int columns = std::min(kColumns, termColumns);
+  if (tooSmall != noticeShown) {
+    werase(stdscr);  // the notice comes or goes: nothing of the old layout may stay
+    shownValid = false;
+  }
   if (rows != shownRows || columns != shownColumns) shownValid = false;
   bool whole = !shownValid;
   bool dirty = whole;
@@ -330,12 +538,14 @@ void Terminal::Impl::draw(const Screen& s) {
 
   // The notice has a row of its own that the cells never touch.
   if (whole && tooSmall && termRows > 0) {
-    static constexpr char kNotice[] = " Quorlen needs a terminal of 80 x 25 ";
+    const std::string notice =
+        " Quorlen needs a terminal of 80 x " + std::to_string(neededRows) + " ";
     int noticeRow = std::min(termRows - 1, kRows);
     wattrset(stdscr, A_REVERSE);
-    mvwaddnstr(stdscr, noticeRow, 0, kNotice, termColumns);
+    mvwaddnstr(stdscr, noticeRow, 0, notice.c_str(), termColumns);
     wattrset(stdscr, A_NORMAL);
   }
+  noticeShown = tooSmall;
 
   int row = s.cursorRow();
   int column = std::min(s.cursorColumn(), kColumns);  // column 81 shows on 80
@@ -384,9 +594,92 @@ void Terminal::Impl::queueKeyCode(int code, std::deque<std::string>& queue) {
   if (!key.empty()) queue.push_back(std::move(key));
 }
 
+// The next input from curses, waiting up to `waitMilliseconds` for it when none is there yet.
+int Terminal::Impl::nextInput(wint_t& c, int waitMilliseconds) {
+  int kind = wget_wch(stdscr, &c);
+  if (kind != ERR || waitMilliseconds <= 0) return kind;
+  pollfd input{0, POLLIN, 0};
+  if (poll(&input, 1, waitMilliseconds) <= 0) return ERR;
+  return wget_wch(stdscr, &c);
+}
+
+// Reads the rest of an escape sequence that curses did not know (CSI or SS3), whole, and
+// queues its PC key if it has one. A sequence that breaks off is dropped; the byte that broke
+// it counts as a key of its own. Returns the number of key presses.
+int Terminal::Impl::readSequence(wint_t introducer, std::deque<std::string>& queue,
+                                 bool& resizedHere) {
+  // The parts of one sequence come together; this only bridges a write split in transit. As
+  // short as the escape delay, so that Alt+O and a key typed right after it stay two keys.
+  constexpr int kSequenceGapMilliseconds = 25;
+  std::string body(1, static_cast<char>(introducer));
+  int presses = 1;
+  for (;;) {
+    switch (escapeSequenceState(body)) {
+      case SequenceState::kComplete: {
+        std::string key = pcKeyForEscapeSequence(body);
+        if (!key.empty()) queue.push_back(std::move(key));
+        return presses;
+      }
+      case SequenceState::kBroken:
+        return presses;
+      case SequenceState::kOpen:
+        break;
+    }
+    wint_t c = 0;
+    int kind = nextInput(c, kSequenceGapMilliseconds);
+    if (kind == ERR && body.size() == 1) {
+      // Nothing after the '[' or 'O': Alt and that key, as typed.
+      std::string alt = pcKeyForAltKey(static_cast<int>(introducer));
+      if (!alt.empty()) {
+        queue.push_back(std::move(alt));
+        return presses;
+      }
+      queue.push_back("\x1b");
+      queueCharacter(introducer, queue);
+      return presses + 1;
+    }
+    if (kind == ERR) return presses;  // cut short: dropped
+    if (kind == KEY_CODE_YES) {
+      if (c == KEY_RESIZE) {
+        resized();
+        resizedHere = true;
+        return presses;
+      }
+      queueKeyCode(static_cast<int>(c), queue);
+      return presses + 1;
+    }
+    if (c == 27) {
+      // A new sequence starts before this one ended: this one is dropped.
+      wint_t next = 0;
+      int nextKind = wget_wch(stdscr, &next);
+      if (nextKind == OK && (next == '[' || next == 'O')) {
+        ++presses;
+        body.assign(1, static_cast<char>(next));
+        introducer = next;
+        continue;
+      }
+      queue.push_back("\x1b");
+      if (nextKind == OK) queueCharacter(next, queue);
+      if (nextKind == KEY_CODE_YES && next == KEY_RESIZE) {
+        resized();
+        resizedHere = true;
+      } else if (nextKind == KEY_CODE_YES) {
+        queueKeyCode(static_cast<int>(next), queue);
+      }
+      return presses + 2;
+    }
+    if (c > 0x7E || c < 0x20) {
+      queueCharacter(c, queue);
+      return presses + 1;
+    }
+    body += static_cast<char>(c);
+  }
+}
+
 // Takes every key the terminal has sent so far, without waiting (beyond the short escape delay
-// that tells a lone Escape from a key sequence). Returns the number of key presses.
-int Terminal::Impl::drain(std::deque<std::string>& queue) {
+// that tells a lone Escape from a key sequence). Returns the number of key presses; sets
+// `resizedHere` when the terminal changed its size.
+int Terminal::Impl::drain(std::deque<std::string>& queue, bool& resizedHere) {
   int presses = 0;
   for (;;) {
     wint_t c = 0;
@@ -395,20 +688,27 @@ int Terminal::Impl::drain(std::deque<std::string>& queue) {
     if (kind == KEY_CODE_YES) {
       if (c == KEY_RESIZE) {
         resized();
+        resizedHere = true;
         continue;
       }
       ++presses;
       queueKeyCode(static_cast<int>(c), queue);
       continue;
     }
-    ++presses;
     if (c != 27) {
+      ++presses;
       queueCharacter(c, queue);
       continue;
     }
-    // Escape followed at once by a character is how terminals send Alt and that key.
+    // Escape: alone, the Escape key; followed at once by '[' or 'O', a key sequence; by another
+    // character, Alt and that key.
     wint_t next = 0;
     int nextKind = wget_wch(stdscr, &next);
+    if (nextKind == OK && (next == '[' || next == 'O')) {
+      presses += readSequence(next, queue, resizedHere);
+      continue;
+    }
+    ++presses;
     if (nextKind == OK) {
       std::string alt = pcKeyForAltKey(static_cast<int>(next));
       if (!alt.empty()) {
@@ -423,6 +723,7 @@ int Terminal::Impl::drain(std::deque<std::string>& queue) {
     } else if (nextKind == KEY_CODE_YES) {
       if (next == KEY_RESIZE) {
         resized();
+        resizedHere = true;
       } else {
         ++presses;
         queueKeyCode(static_cast<int>(next), queue);
@@ -496,29 +797,44 @@ void Terminal::Impl::start() {
   lastDraw = std::chrono::steady_clock::now() - kFrameInterval;
 }
 
-void Terminal::Impl::repaintOnNormalScreen() {
+// The last row the terminal shows that holds text (a glyph other than a blank); 0 for none.
+// Rows of blanks count as empty even when coloured.
+int Terminal::Impl::lastRowWithText() const {
+  for (int row = shownRows; row >= 1; --row) {
+    for (int column = 1; column <= shownColumns; ++column) {
+      char32_t glyph = glyphCodePoint(shown[(row - 1) * kColumns + (column - 1)].byte);
+      if (glyph != U' ' && glyph != U'\u00A0') return row;
+    }
+  }
+  return 0;
+}
+
+void Terminal::Impl::repaintOnNormalScreen(int lastRow) {
   // Writes the last screen with the terminal's own colour sequences; the rows end with the
   // colours reset, so that the shell's lines below keep theirs.
   const char* setForeground = capability("setaf");
   const char* setBackground = capability("setab");
-  const char* reset = capability("sgr0");
-  const char* bold = capability("bold");
-  const char* blink = capability("blink");
+  const char* resetCapability = capability("sgr0");
+  const char* boldCapability = capability("bold");
+  const char* blinkCapability = capability("blink");
+  const std::string reset = resetCapability != nullptr ? withoutPadding(resetCapability) : "";
+  const std::string bold = boldCapability != nullptr ? withoutPadding(boldCapability) : "";
+  const std::string blink = blinkCapability != nullptr ? withoutPadding(blinkCapability) : "";
   std::string out;
-  for (int row = 1; row <= shownRows; ++row) {
+  for (int row = 1; row <= lastRow; ++row) {
     int current = -1;
     for (int column = 1; column <= shownColumns; ++column) {
       const Cell& cell = shown[(row - 1) * kColumns + (column - 1)];
       if (cell.attribute != current) {
         current = cell.attribute;
-        if (reset != nullptr) out += reset;
+        out += reset;
         int foreground = current & 0x0F;
         if (colours && setForeground != nullptr && setBackground != nullptr) {
-          out += tiparm(setForeground, cursesColour(foreground));
-          out += tiparm(setBackground, cursesColour((current >> 4) & 0x07));
+          out += withoutPadding(tiparm(setForeground, cursesColour(foreground)));
+          out += withoutPadding(tiparm(setBackground, cursesColour((current >> 4) & 0x07)));
         }
-        if (foreground >= 8 && !brightByColour && bold != nullptr) out += bold;
-        if ((current & 0x80) != 0 && blink != nullptr) out += blink;
+        if (foreground >= 8 && !brightByColour) out += bold;
+        if ((current & 0x80) != 0) out += blink;
       }
       char32_t glyph = glyphCodePoint(cell.byte);
       if (!utf8 && glyph > 0x7E) {
@@ -527,7 +843,7 @@ void Terminal::Impl::repaintOnNormalScreen() {
         out += glyphUtf8(cell.byte);
       }
     }
-    if (reset != nullptr) out += reset;
+    out += reset;
     out += "\r\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -537,13 +853,28 @@ void Terminal::Impl::repaintOnNormalScreen() {
 void Terminal::Impl::stop() {
   if (!active) return;
   active = false;
+  const int lastRow = lastRowWithText();
   endwin();  // echo, line mode, visible cursor and colours as they were
-  if (alternateScreen) {
-    repaintOnNormalScreen();
-  } else if (LINES <= kRows) {
+  if (!shownValid) {
+    // Nothing was ever drawn: the terminal shows what it showed before.
+  } else if (alternateScreen) {
+    // The rows up to the last that holds text, each with its line end: the prompt follows
+    // on the next row, and on a terminal of 25 rows nothing of the screen scrolls away.
+    repaintOnNormalScreen(lastRow);
+  } else {
     // Without an alternate screen the last screen is still there, and endwin left the cursor
-    // on its last row: move on, so that the prompt does not overwrite it.
-    std::fputs("\r\n", stdout);
+    // on the terminal's bottom row. The prompt goes on the row after the last one that holds
+    // text; what is below (blank rows, a size notice) is cleared.
+    const char* address = capability("cup");
+    const char* clearBelow = capability("ed");
+    std::string out;
+    if (address != nullptr && lastRow < std::max(LINES, 0)) {
+      out += withoutPadding(tiparm(address, lastRow, 0));
+      if (clearBelow != nullptr) out += withoutPadding(clearBelow);
+    } else {
+      out += "\r\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
   }
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
@@ -566,42 +897,48 @@ void Terminal::restore() {
 
 void Terminal::changed(const Screen& screen) {
   impl_->lastScreen = &screen;
+  if (impl_->inKeyLoop) return;
   if (std::chrono::steady_clock::now() - impl_->lastDraw >= kFrameInterval) impl_->draw(screen);
 }
 
 void Terminal::flush(const Screen& screen) {
+  impl_->inKeyLoop = false;
   impl_->draw(screen);
 }
 
-bool Terminal::fetch(std::deque<std::string>& queue, bool wait) {
+bool Terminal::fetch(std::deque<std::string>& queue, KeyWait wait) {
   Impl& m = *impl_;
   if (!m.active) return false;
   SignalBlock block;  // from here on the stop signals arrive only inside ppoll
   checkStop();
-  if (wait) {
-    m.drain(queue);  // keys typed before the call go to the queue but do not end the wait
-  } else if (m.drain(queue) > 0) {
-    return true;
-  }
+  m.inKeyLoop = false;
+  bool resized = false;
+  // Keys typed before a wait for the next press go to the queue but do not end the wait.
+  if (m.drain(queue, resized) > 0 && wait != KeyWait::kNextPress) return true;
+  if (resized && wait == KeyWait::kUntilKey) return true;
   for (;;) {
     pollfd input{0, POLLIN, 0};
     timespec pause{0, kPollPauseNanoseconds};
-    int ready = ppoll(&input, 1, wait ? nullptr : &pause, &block.previous());
+    int ready = ppoll(&input, 1, wait == KeyWait::kPoll ? &pause : nullptr, &block.previous());
     if (ready < 0 && errno != EINTR) m.hangUp();
     checkStop();  // a stop signal woke us
     if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.hangUp();
-    int presses = m.drain(queue);
+    resized = false;
+    int presses = m.drain(queue, resized);
     if (presses > 0) {
       m.emptyWakeups = 0;
       return true;
     }
     // Readable again and again, yet no key: the terminal only has its end to give.
-    if (ready <= 0) {
+    if (ready <= 0 || resized) {
       m.emptyWakeups = 0;
     } else if (++m.emptyWakeups >= kEmptyWakeupsBeforeHangUp) {
       m.hangUp();
     }
-    if (!wait) return true;
+    if (wait == KeyWait::kPoll || (resized && wait == KeyWait::kUntilKey)) {
+      m.inKeyLoop = true;
+      return true;
+    }
   }
 }
 

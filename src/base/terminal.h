@@ -22,18 +22,28 @@ std::string pcKeyForExtendedName(std::string_view name);
 // '-' and '='; "" for keys without an Alt form.
 std::string pcKeyForAltKey(int key);
 
+// How far an escape sequence has come. `body` is what followed the Escape: '[' (CSI) or 'O'
+// (SS3), parameter bytes and, once complete, the final byte.
+enum class SequenceState { kOpen, kComplete, kBroken };
+SequenceState escapeSequenceState(std::string_view body);
+// The PC key of a complete escape sequence (cursor block, function keys with Shift, Ctrl and
+// Alt, the keypad); "" for a sequence that is no PC key, which is then ignored whole.
+std::string pcKeyForEscapeSequence(std::string_view body);
+
 class Terminal : public Display, public KeySource {
  public:
   // Takes over the terminal on stdin/stdout and installs the handlers for SIGINT, SIGTERM and
   // SIGHUP, which end the program through a stop request.
   Terminal();
-  // Restores the terminal (cursor, colours, echo, line mode); the last screen stays visible.
+  // Restores the terminal (cursor, colours, echo, line mode). The last screen stays visible
+  // without its trailing rows of blanks, and the shell's prompt follows its last row that holds
+  // text.
   ~Terminal() override;
   void restore();
 
   void changed(const Screen& screen) override;
   void flush(const Screen& screen) override;
-  bool fetch(std::deque<std::string>& queue, bool wait) override;
+  bool fetch(std::deque<std::string>& queue, KeyWait wait) override;
 
  private:
   struct Impl;

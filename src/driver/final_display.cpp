@@ -42,7 +42,7 @@ void showFinishedProgram(RunState& state) {
   console.setColor(15);
   console.printLine("");
   console.printLine("(Press any key to continue)");
-  // pollKey pauses briefly inside the key source when nothing is waiting, so this does not spin.
+  // pollKey sleeps until a key comes once the screen has stopped changing, so this does not spin.
   while (console.pollKey().empty()) {
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@
 #include "support/outcomes.h"
 
 namespace quorlen {
+
+// Readable names in failure messages.
+void PrintTo(KeyWait wait, std::ostream* out) {
+  *out << (wait == KeyWait::kPoll       ? "kPoll"
+           : wait == KeyWait::kUntilKey ? "kUntilKey"
+                                        : "kNextPress");
+}
+
 namespace {
 
 using Keys = std::deque<std::string>;
@@ -56,14 +65,14 @@ TEST(KeyDecoderTest, ExtendedKeyAcrossTwoFeeds) {
 TEST(ScriptedKeysTest, OneKeyPerFetchThenEnds) {
   ScriptedKeys k("a\0Hb\0"s);  // the final 0 has no scan code and is dropped
   Keys q;
-  EXPECT_TRUE(k.fetch(q, false));
+  EXPECT_TRUE(k.fetch(q, KeyWait::kPoll));
   EXPECT_EQ(q, (Keys{"a"}));
-  EXPECT_TRUE(k.fetch(q, true));
-  EXPECT_TRUE(k.fetch(q, false));
+  EXPECT_TRUE(k.fetch(q, KeyWait::kNextPress));
+  EXPECT_TRUE(k.fetch(q, KeyWait::kPoll));
   EXPECT_EQ(q, (Keys{"a", "\0H"s, "b"}));
   EXPECT_TRUE(k.exhausted());
-  EXPECT_FALSE(k.fetch(q, false));
-  EXPECT_FALSE(k.fetch(q, true));
+  EXPECT_FALSE(k.fetch(q, KeyWait::kPoll));
+  EXPECT_FALSE(k.fetch(q, KeyWait::kNextPress));
   EXPECT_EQ(q.size(), 3u);
 }
 
@@ -82,14 +91,15 @@ TEST(StreamKeysTest, ReadsKeysAcrossBufferBoundariesAndEnds) {
   int fd = pipeHolding(bytes);
   StreamKeys k(fd);
   Keys q;
-  for (int i = 0; i < 511; ++i) ASSERT_TRUE(k.fetch(q, i % 2 == 0));
+  for (int i = 0; i < 511; ++i)
+    ASSERT_TRUE(k.fetch(q, i % 2 == 0 ? KeyWait::kNextPress : KeyWait::kPoll));
   EXPECT_EQ(q.size(), 511u);
-  EXPECT_TRUE(k.fetch(q, false));
+  EXPECT_TRUE(k.fetch(q, KeyWait::kPoll));
   EXPECT_EQ(q.back(), "\0K"s);
-  EXPECT_TRUE(k.fetch(q, false));
+  EXPECT_TRUE(k.fetch(q, KeyWait::kPoll));
   EXPECT_EQ(q.back(), "z");
-  EXPECT_FALSE(k.fetch(q, false));
-  EXPECT_FALSE(k.fetch(q, true));
+  EXPECT_FALSE(k.fetch(q, KeyWait::kPoll));
+  EXPECT_FALSE(k.fetch(q, KeyWait::kNextPress));
   EXPECT_EQ(q.size(), 513u);
   ::close(fd);
 }
@@ -98,7 +108,7 @@ TEST(StreamKeysTest, EmptyStreamEndsAtOnce) {
   int fd = pipeHolding("");
   StreamKeys k(fd);
   Keys q;
-  EXPECT_FALSE(k.fetch(q, true));
+  EXPECT_FALSE(k.fetch(q, KeyWait::kNextPress));
   EXPECT_TRUE(q.empty());
   ::close(fd);
 }
@@ -107,8 +117,8 @@ TEST(StreamKeysTest, EmptyStreamEndsAtOnce) {
 class BatchKeys : public KeySource {
  public:
   std::deque<Keys> batches;
-  std::vector<bool> waits;
-  bool fetch(Keys& queue, bool wait) override {
+  std::vector<KeyWait> waits;
+  bool fetch(Keys& queue, KeyWait wait) override {
     waits.push_back(wait);
     if (batches.empty()) return false;
     for (auto& k : batches.front()) queue.push_back(k);
@@ -139,7 +149,7 @@ TEST(ConsoleTest, KeysTypedBeforeWaitKeyDoNotEndIt) {
   Console c(k);
   EXPECT_EQ(c.pollKey(), "a");  // "b" stays queued
   c.waitKey();                  // still asks the source for a new press
-  EXPECT_EQ(k.waits, (std::vector<bool>{false, true}));
+  EXPECT_EQ(k.waits, (std::vector<KeyWait>{KeyWait::kPoll, KeyWait::kNextPress}));
   EXPECT_EQ(c.pollKey(), "b");
   EXPECT_EQ(c.pollKey(), "c");
   EXPECT_EQ(k.waits.size(), 2u);  // queued keys are served without asking
@@ -152,6 +162,37 @@ TEST(ConsoleTest, PollKeyReturnsEmptyWhenNothingArrived) {
   EXPECT_EQ(c.pollKey(), "");
   EXPECT_EQ(c.pollKey(), "\0H"s);
   EXPECT_EQ(endStatus([&] { c.pollKey(); }), kExitKeysRanOut);
+}
+
+// A key loop that finds no key and draws the same again may sleep: the second empty poll on an
+// unchanged screen asks the source to block; any change on the screen (a cell, the cursor, a
+// bell) makes the next poll a short one again.
+TEST(ConsoleTest, PollOnAnUnchangedScreenWaitsForAKey) {
+  BatchKeys k;
+  k.batches = {{}, {}, {}, {}, {}, {}, {}, {"a"}, {}, {}};
+  Console c(k);
+  auto redrawField = [&c](std::string_view text) {
+    c.moveCursor(8, 23);
+    c.printLine(text);
+  };
+  redrawField("*.txt");
+  EXPECT_EQ(c.pollKey(), "");
+  redrawField("*.txt");  // the same cells, the cursor back where it was
+  EXPECT_EQ(c.pollKey(), "");
+  redrawField("A.txt");
+  EXPECT_EQ(c.pollKey(), "");
+  c.moveCursor(1, 1);
+  EXPECT_EQ(c.pollKey(), "");
+  c.printText("\a");
+  EXPECT_EQ(c.pollKey(), "");
+  c.setColor(4);  // colours for later output change nothing that shows
+  EXPECT_EQ(c.pollKey(), "");
+  EXPECT_EQ(c.pollKey(), "");
+  EXPECT_EQ(c.pollKey(), "a");
+  EXPECT_EQ(c.pollKey(), "");  // a key that changed nothing: still the same screen
+  using W = KeyWait;
+  EXPECT_EQ(k.waits, (std::vector<W>{W::kPoll, W::kUntilKey, W::kPoll, W::kPoll, W::kPoll,
+                                     W::kUntilKey, W::kUntilKey, W::kUntilKey, W::kUntilKey}));
 }
 
 TEST(ConsoleTest, ExhaustedSourceEndsWaitKey) {

@@ -175,6 +175,89 @@ TEST(ScreenTest, RowTwentyFiveNeverScrolls) {
   expectCursor(s, 24, 2);
 }
 
+// Row 25 counts as used from the first glyph written there until the screen is cleared; moving
+// the cursor there, scrolling, form feeds and controls do not use it.
+TEST(ScreenTest, RowTwentyFiveIsUsedOnlyOnceAGlyphIsWrittenThere) {
+  Screen s;
+  for (int i = 1; i <= 60; ++i) s.printLine("line " + std::to_string(i));
+  s.moveCursor(25, 1);
+  s.printText("\t\x1c\x07\x0c");  // the tab writes spaces: glyphs on row 25
+  EXPECT_TRUE(s.usesRowTwentyFive());
+  s.clearScreen();
+  EXPECT_FALSE(s.usesRowTwentyFive());
+  s.moveCursor(25, 80);
+  s.printText("\x1c\x1d\x0c");
+  s.moveCursor(25, 5);
+  s.printLine("");  // a line end from row 25 lands on row 24
+  s.printText("on 24");
+  EXPECT_FALSE(s.usesRowTwentyFive());
+  s.moveCursor(25, 80);
+  s.printText(" ");
+  EXPECT_TRUE(s.usesRowTwentyFive());
+  s.printText("\x0c");  // clears rows 1 to 24 only
+  EXPECT_TRUE(s.usesRowTwentyFive());
+}
+
+// What the console compares to let a key loop sleep: rewriting what is there, or moving the
+// cursor away and back, leaves the look as it was; any change that shows does not.
+TEST(ScreenTest, LookChangesOnlyWithWhatShows) {
+  Screen s;
+  for (int i = 1; i <= 30; ++i) s.printLine("x");
+  s.moveCursor(8, 23);
+  s.printLine("*.txt");
+  const Screen::Look before = s.look();
+  s.setColor(7, 0);
+  s.moveCursor(8, 23);
+  s.printLine("*.txt");  // the same bytes in the same colours
+  EXPECT_EQ(s.look(), before);
+  s.moveCursor(1, 1);
+  s.printText("\x0b");  // cursor home: the cursor changed
+  EXPECT_NE(s.look(), before);
+  s.moveCursor(9, 1);
+  EXPECT_EQ(s.look(), before);
+
+  struct Change {
+    const char* name;
+    void (*make)(Screen&);
+  };
+  const Change changes[] = {
+      {"another byte",
+       [](Screen& t) {
+         t.printText("y");
+         t.moveCursor(9, 1);
+       }},
+      {"another colour",
+       [](Screen& t) {
+         t.setColor(4);
+         t.printText(" ");
+         t.moveCursor(9, 1);
+       }},
+      {"a bell", [](Screen& t) { t.printText("\x07"); }},
+      {"a scroll",
+       [](Screen& t) {
+         t.moveCursor(24, 1);
+         t.printLine("");
+         t.moveCursor(9, 1);
+       }},
+      {"row 25",
+       [](Screen& t) {
+         t.moveCursor(25, 80);
+         t.printText(" ");
+         t.moveCursor(9, 1);
+       }},
+      {"a clear",
+       [](Screen& t) {
+         t.clearScreen();
+         t.moveCursor(9, 1);
+       }},
+  };
+  for (const Change& c : changes) {
+    Screen t = s;
+    c.make(t);
+    EXPECT_NE(t.look(), before) << c.name;
+  }
+}
+
 TEST(ScreenTest, WrapOnRowTwentyFourScrolls) {
   Screen s;
   s.moveCursor(1, 1);

@@ -17,6 +17,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
+#include "support/wakeups.h"
 
 // After the test framework: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1
@@ -30,6 +31,16 @@ using namespace std::chrono_literals;
 
 std::string ext(int code) {
   return std::string{'\0', static_cast<char>(code)};
+}
+
+std::string hex(const std::string& key) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : key) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out;
 }
 
 TEST(TerminalKeysTest, CursesKeysAsPcKeys) {
@@ -121,6 +132,114 @@ TEST(TerminalKeysTest, AltAndAKey) {
   }
 }
 
+// Sequences as terminals send them, by what follows the Escape. Each is a PC key or nothing;
+// the sequences of the keys that once leaked into names are among them.
+TEST(TerminalKeysTest, EscapeSequencesAsPcKeys) {
+  struct Case {
+    const char* body;
+    std::string pc;
+  };
+  const Case cases[] = {
+      {"[A", ext(72)},
+      {"OA", ext(72)},
+      {"[B", ext(80)},
+      {"[C", ext(77)},
+      {"[D", ext(75)},
+      {"[H", ext(71)},
+      {"OH", ext(71)},
+      {"[F", ext(79)},
+      {"[1~", ext(71)},
+      {"[7~", ext(71)},
+      {"[4~", ext(79)},
+      {"[8~", ext(79)},
+      {"[2~", ext(82)},
+      {"[3~", ext(83)},
+      {"[5~", ext(73)},
+      {"[6~", ext(81)},
+      {"[1;5A", ext(141)},  // Ctrl+Up
+      {"[1;2A", ext(72)},   // Shift+Up
+      {"[1;3D", ext(155)},  // Alt+Left
+      {"[1;7A", ext(152)},  // Ctrl+Alt+Up: Alt wins
+      {"[3;5~", ext(147)},
+      {"[5;5~", ext(132)},
+      {"O5A", ext(141)},
+      {"OP", ext(59)},
+      {"OS", ext(62)},
+      {"[11~", ext(59)},
+      {"[15~", ext(63)},
+      {"[17~", ext(64)},
+      {"[21~", ext(68)},
+      {"[23~", ext(133)},
+      {"[24~", ext(134)},
+      {"[1;2R", ext(86)},   // Shift+F3
+      {"[1;5P", ext(94)},   // Ctrl+F1
+      {"[1;3S", ext(107)},  // Alt+F4
+      {"[21;2~", ext(93)},
+      {"[24;5~", ext(138)},
+      {"[15;3~", ext(108)},
+      {"[[A", ext(59)},
+      {"[[E", ext(63)},  // Linux console F1, F5
+      {"[Z", ext(15)},
+      {"[E", ext(76)},
+      {"OE", ext(76)},
+      {"OM", "\r"},
+      {"Op", "0"},
+      {"Oy", "9"},
+      {"Ok", "+"},
+      {"OX", "="},
+      // Sequences that are no PC key: ignored whole.
+      {"[25~", ""},
+      {"[200~", ""},
+      {"[I", ""},
+      {"[O", ""},
+      {"[1;9A", ""},
+      {"[1;5;2A", ""},
+      {"[?1A", ""},
+      {"[1:5A", ""},
+      {"[2A", ""},
+      {"[1 A", ""},
+      {"[[F", ""},
+      {"[27;5;13~", ""},
+      {"[1;", ""},
+      {"[", ""},
+      {"O", ""},
+      {"[1~x", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex(pcKeyForEscapeSequence(c.body)), hex(c.pc)) << c.body;
+  }
+}
+
+TEST(TerminalKeysTest, EscapeSequenceEndsAtItsFinalByte) {
+  struct Case {
+    const char* body;
+    SequenceState state;
+  };
+  using S = SequenceState;
+  const Case cases[] = {
+      {"[", S::kOpen},
+      {"[1", S::kOpen},
+      {"[1;5", S::kOpen},
+      {"[1;5A", S::kComplete},
+      {"[21~", S::kComplete},
+      {"O", S::kOpen},
+      {"OP", S::kComplete},
+      {"[[", S::kOpen},
+      {"[[A", S::kComplete},
+      {"[?1", S::kOpen},
+      {"[1 ", S::kOpen},
+      {"[1 q", S::kComplete},
+      {"[1A2", S::kBroken},
+      {"[1 2", S::kBroken},
+      {"x", S::kBroken},
+      {"[\x01", S::kBroken},
+      {"[11111111111111111111111111111111", S::kBroken},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escapeSequenceState(c.body), c.state) << c.body;
+  }
+}
+
 // A child process on a pseudo-terminal of the given size. The child reports on a pipe of its
 // own, so that its report survives the terminal.
 class PtyChild {
@@ -170,6 +289,23 @@ class PtyChild {
   void drainFor(std::chrono::milliseconds span) {
     auto end = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < end) pump(20);
+  }
+  // Reads until the terminal output after `from` holds `text`; false when the time is up.
+  bool waitForOutput(const std::string& text, std::size_t from,
+                     std::chrono::milliseconds limit = 5s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (output.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !pump(50)) return false;
+    }
+    return true;
+  }
+  // Reads until the terminal has been quiet for `quiet` (at most 15 s).
+  void settle(std::chrono::milliseconds quiet = 300ms) {
+    for (int i = 0; i < 50; ++i) {
+      const std::size_t before = output.size();
+      drainFor(quiet);
+      if (output.size() == before) return;
+    }
   }
   void type(const std::string& bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -231,16 +367,6 @@ std::string modesOf(int fd) {
          " echo=" + ((t.c_lflag & ECHO) ? "1" : "0") + " isig=" + ((t.c_lflag & ISIG) ? "1" : "0");
 }
 
-std::string hex(const std::string& key) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : key) {
-    std::snprintf(b, sizeof b, "%02x", c);
-    out += b;
-  }
-  return out;
-}
-
 TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
   PtyChild child(25, 80, [](int report) {
     std::string keys;
@@ -252,7 +378,7 @@ TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
       console.waitKey();
       PtyChild::say(report, "waited\n");
       int count = 0;
-      for (int i = 0; i < 400 && count < 12; ++i) {
+      for (int i = 0; i < 400 && count < 18; ++i) {
         std::string key = console.pollKey();
         if (key.empty()) continue;
         keys += hex(key) + " ";
@@ -267,19 +393,30 @@ TEST(TerminalPtyTest, KeysThroughTheTerminalAndTheLastScreenStays) {
   child.drainFor(200ms);  // keys typed before the wait would not end it
   child.type("x");        // ends the wait and stays for pollKey
   ASSERT_TRUE(child.waitFor("waited\n"));
-  // Each key alone, with a pause longer than the escape delay.
+  // Each key alone, with a pause longer than the escape delay; one sequence comes in two parts.
   for (const std::string& k :
        {"a"s, "\x7f"s, "\r"s, "\x1bOA"s, "\x1b[1;5A"s, "\x1bOP"s, "\x1b[24~"s,
         "\x1b"
         "a"s,
-        "\x1b"s, "\xc3\xa9"s, "\x1b[3;3~"s}) {
-    child.type(k);
+        "\x1b"s, "\xc3\xa9"s, "\x1b[3;3~"s, "\x1b[1~"s, "\x1b[25~"s, "\x1b[1;2R"s, "\x1bO"s,
+        "\x1b[[A"s, "\x1b[200~"s, "\x1b[1\x1b[1~"s, "z"s}) {
+    if (k == "\x1b[1;2R") {
+      child.type("\x1b[1;");
+      child.drainFor(5ms);
+      child.type("2R");
+    } else {
+      child.type(k);
+    }
     child.drainFor(80ms);
   }
   ASSERT_TRUE(child.finish());
-  // x, a, Backspace, Enter, Up, Ctrl+Up, F1, F12, Alt+A, Escape, e acute (cp437 130), Alt+Del
-  EXPECT_NE(child.report.find("keys 78 61 08 0d 0048 008d 003b 0086 001e 1b 82 00a3 \n"),
-            std::string::npos)
+  // x, a, Backspace, Enter, Up, Ctrl+Up, F1, F12, Alt+A, Escape, e acute (cp437 130), Alt+Del,
+  // Home (not in the description), nothing for an unknown sequence, Shift+F3, Alt+O, the Linux
+  // console's F1, nothing for the start of a paste, Home after a sequence cut off by it, z
+  EXPECT_NE(
+      child.report.find(
+          "keys 78 61 08 0d 0048 008d 003b 0086 001e 1b 82 00a3 0047 0056 0018 003b 0047 7a \n"),
+      std::string::npos)
       << child.report;
   EXPECT_NE(child.report.find("after icanon=1 echo=1 isig=1"), std::string::npos) << child.report;
   // The last screen is written again once the alternate screen is left.
@@ -352,65 +489,108 @@ TEST(TerminalPtyTest, GoneTerminalEndsAPollingLoopWithoutSignals) {
   EXPECT_NE(child.report.find("end 129"), std::string::npos) << child.report;
 }
 
-TEST(TerminalPtyTest, PollingAnUnchangedScreenWritesNothing) {
+// A key loop that redraws its field on every pass, as the name screens do: once the screen is
+// complete the process sleeps until a key comes, writes nothing and is not woken; a key that
+// changes one cell sends that cell.
+TEST(TerminalPtyTest, KeyLoopOnAnUnchangedScreenSleeps) {
   PtyChild child(25, 80, [](int report) {
     Terminal terminal;
     Console console(terminal, &terminal);
     console.setColor(14, 1);
     console.printText("Name: ");
-    console.pollKey();  // draws
-    PtyChild::say(report, "drawn\n");
-    ::usleep(200'000);
-    PtyChild::say(report, "polling\n");
-    for (int i = 0; i < 20; ++i) console.pollKey();
-    PtyChild::say(report, "polled\n");
-    ::usleep(200'000);
-    console.printText("A\x07");  // one changed cell and a bell
-    console.pollKey();
-    PtyChild::say(report, "typed\n");
-    ::usleep(200'000);
-    PtyChild::say(report, "done\n");
-    ::usleep(200'000);
+    PtyChild::say(report, "looping\n");
+    std::string name;
+    for (;;) {
+      const std::string key = console.pollKey();
+      if (key == "\r") break;
+      if (key == "A") console.printText("\x07");  // a bell for this key only
+      name += key;
+      console.moveCursor(1, 7);
+      console.printLine(name + "_");
+    }
     terminal.restore();
   });
-  ASSERT_TRUE(child.waitFor("polling\n"));
-  std::size_t before = child.output.size();
-  ASSERT_TRUE(child.waitFor("polled\n"));
-  EXPECT_EQ(child.output.size(), before) << ::testing::PrintToString(child.output);
-  ASSERT_TRUE(child.waitFor("done\n"));
-  std::string change = child.output.substr(before);
-  EXPECT_NE(change.find('A'), std::string::npos);
+  ASSERT_TRUE(child.waitFor("looping\n"));
+  child.settle();  // the screen is complete
+  const std::size_t before = child.output.size();
+  const std::optional<long> switches = testing::voluntarySwitches(child.pid());
+  ASSERT_TRUE(switches.has_value());
+  child.drainFor(1500ms);
+  EXPECT_EQ(child.output.size(), before) << ::testing::PrintToString(child.output.substr(before));
+  EXPECT_LE(*testing::voluntarySwitches(child.pid()) - *switches, 2);
+
+  child.type("A");
+  EXPECT_TRUE(child.waitForOutput("A_", before));
+  child.settle();
+  const std::string change = child.output.substr(before);
   EXPECT_NE(change.find('\a'), std::string::npos);
-  EXPECT_LT(change.size(), 40u) << "a one-cell change sent " << change.size() << " bytes";
+  EXPECT_LT(change.size(), 64u) << "a two-cell change sent " << ::testing::PrintToString(change);
+  const std::size_t typed = child.output.size();
+  child.drainFor(500ms);
+  EXPECT_EQ(child.output.size(), typed) << "asleep again after the key";
+  child.type("\r");
   ASSERT_TRUE(child.finish());
 }
 
-TEST(TerminalPtyTest, SmallTerminalShowsANoticeAndResizeRedraws) {
-  PtyChild child(10, 40, [](int report) {
+// The size notice: a terminal of 24 rows is enough until row 25 holds a glyph; narrower than 80
+// or shorter than 24 rows is never enough. A resize redraws, and a waiting loop sees it.
+TEST(TerminalPtyTest, SizeNoticeAndResize) {
+  PtyChild child(24, 80, [](int report) {
     Terminal terminal;
     Console console(terminal, &terminal);
-    for (int i = 1; i <= 24; ++i) console.printText("row " + std::to_string(i) + "\r");
+    auto waitForKey = [&console] {
+      while (console.pollKey().empty()) {
+      }
+    };
+    for (int i = 1; i <= 23; ++i) console.printLine("row " + std::to_string(i));
+    console.printText("row 24");
+    waitForKey();
+    PtyChild::say(report, "no row 25\n");
     console.moveCursor(25, 1);
     console.printText("bottom line");
-    console.pollKey();
-    PtyChild::say(report, "drawn\n");
-    for (int i = 0; i < 40; ++i) console.pollKey();  // about a second, through the resize
-    PtyChild::say(report, "resized\n");
+    waitForKey();
+    PtyChild::say(report, "row 25\n");
+    console.clearScreen();
+    console.printText("cleared");
+    waitForKey();
+    PtyChild::say(report, "cleared\n");
     terminal.restore();
   });
-  ASSERT_TRUE(child.waitFor("drawn\n"));
-  child.drainFor(100ms);
-  EXPECT_NE(child.output.find("needs a terminal of 80 x 25"), std::string::npos);
-  EXPECT_EQ(child.output.find("bottom line"), std::string::npos);  // row 25 does not fit
-  std::size_t before = child.output.size();
-  child.resize(25, 80);
-  ASSERT_TRUE(child.waitFor("resized\n"));
+  auto shownSince = [&child](std::size_t from) { return child.output.substr(from); };
+  EXPECT_TRUE(child.waitForOutput("row 24", 0));
+  child.settle();
+  EXPECT_EQ(child.output.find("needs a terminal"), std::string::npos);
+  std::size_t mark = child.output.size();
+  child.type("x");
+  ASSERT_TRUE(child.waitFor("no row 25\n"));
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 25", mark));
+  child.settle();
+  EXPECT_EQ(shownSince(mark).find("bottom line"), std::string::npos);  // row 25 does not fit
+
+  mark = child.output.size();
+  child.resize(25, 80);  // wakes the sleeping loop, which draws everything
+  EXPECT_TRUE(child.waitForOutput("bottom line", mark));
+  child.settle();
+  EXPECT_EQ(shownSince(mark).find("needs a terminal"), std::string::npos);
+
+  mark = child.output.size();
+  child.resize(30, 79);
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 25", mark));
+  child.resize(24, 80);
+  child.type("x");
+  ASSERT_TRUE(child.waitFor("row 25\n"));
+  mark = child.output.size();
+  child.resize(23, 80);
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 24", mark));
+  child.settle();
+  mark = child.output.size();
+  child.resize(24, 80);
+  EXPECT_TRUE(child.waitForOutput("cleared", mark));
+  child.settle();
+  EXPECT_EQ(shownSince(mark).find("needs a terminal"), std::string::npos);
+  child.type("x");
+  ASSERT_TRUE(child.waitFor("cleared\n"));
   ASSERT_TRUE(child.finish());
-  // Drawn after the resize, before the program left the alternate screen.
-  std::string after = child.output.substr(before);
-  std::size_t left = after.rfind("\x1b[?1049l");
-  ASSERT_NE(left, std::string::npos);
-  EXPECT_LT(after.find("bottom line"), left);
   // The cursor, hidden while it stood outside the small terminal, is visible at the end.
   EXPECT_GT(child.output.rfind("\x1b[?25h"), child.output.rfind("\x1b[?25l"));
 }

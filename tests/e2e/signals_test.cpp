@@ -15,6 +15,7 @@
 #include "e2e/child_process.h"
 #include "e2e/expected_files.h"
 #include "e2e/pty_process.h"
+#include "support/wakeups.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -200,18 +201,45 @@ TEST_F(OnOwnTerminal, ClosedTerminalEndsTheProgram) {
   }
 }
 
-// Waiting for a key, the program neither redraws an unchanged screen nor keeps the processor
-// busy: nothing reaches the terminal, and the processor time stays near zero.
-TEST_F(OnOwnTerminal, WaitingAtTheNamePromptCostsNothing) {
-  program = PtyProcess::start(drive.path());
-  ASSERT_TRUE(program);
-  ASSERT_TRUE(program->waitForScreen(kOutputField, seconds(20))) << program->screen().text();
-  program->readFor(milliseconds(500));  // the rest of the first frame
-  const double before = program->cpuSeconds();
-  EXPECT_EQ(program->readFor(seconds(3)), 0u);
-  EXPECT_LT(program->cpuSeconds() - before, 0.3);
-  program->type("\x03");
-  ASSERT_TRUE(program->wait(seconds(10)).has_value());
+// At each of the five waits for a key, once the screen is complete, the program sleeps in the
+// kernel until a key comes: nothing reaches the terminal and it is not woken.
+TEST_F(OnOwnTerminal, SleepsAtEveryWaitForAKey) {
+  drive.write("bad.txt", "ClrHome\r\nOutput(3\r\n");  // the second pass fails on Output(
+  struct Wait {
+    const char* name;
+    const char* keys;  // typed after the output name "out"; "" for the output-name screen
+    const char* shows;
+  };
+  const Wait waits[] = {
+      {"output name", nullptr, kOutputField.c_str()},
+      {"input name", "", kInputField.c_str()},
+      {"file not found", "nosuch\r", "PRESS ANYKEY TO CONTINUE"},
+      {"last key", "demo\r", kLastKey.c_str()},
+      {"fatal error", "bad\r", "A Fatal Error has occured and will now end this program"},
+  };
+  for (const Wait& w : waits) {
+    SCOPED_TRACE(w.name);
+    program = PtyProcess::start(drive.path());
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(program->waitForScreen(kOutputField, seconds(20))) << program->screen().text();
+    if (w.keys != nullptr) {
+      program->type("out\r");
+      ASSERT_TRUE(program->waitForScreen(kInputField, seconds(20))) << program->screen().text();
+      program->type(w.keys);
+    }
+    ASSERT_TRUE(program->waitForScreen(w.shows, seconds(20))) << program->screen().text();
+    // The screen is complete once a short while passes without output.
+    for (int i = 0; i < 50 && program->readFor(milliseconds(300)) > 0; ++i) {
+    }
+    const std::optional<long> before = testing::voluntarySwitches(program->pid());
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(program->readFor(seconds(2)), 0u);
+    const std::optional<long> after = testing::voluntarySwitches(program->pid());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LE(*after - *before, 2) << "wake-ups while waiting";
+    program->type("\x03");
+    ASSERT_TRUE(program->wait(seconds(10)).has_value());
+  }
 }
 
 }  // namespace

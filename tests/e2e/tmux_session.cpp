@@ -28,7 +28,8 @@ HeadlessRun TmuxSession::tmux(std::vector<std::string> args) const {
 }
 
 std::unique_ptr<TmuxSession> TmuxSession::start(const ScratchFolder& scratch,
-                                                const std::filesystem::path& folder) {
+                                                const std::filesystem::path& folder,
+                                                const PaneOptions& options) {
   if (runProcess(scratch.path(), {"tmux", "-V"}, "", kCommandLimit).status != 0) return nullptr;
   // No status line (the pane keeps all 25 rows); the pane stays readable after the program.
   scratch.write("tmux.conf",
@@ -38,16 +39,24 @@ std::unique_ptr<TmuxSession> TmuxSession::start(const ScratchFolder& scratch,
                 "set -g history-limit 0\n");
   const std::string statusFile = (scratch.path() / "status").string();
   const std::string sttyFile = (scratch.path() / "stty").string();
-  const std::string command = quoted(QUORLEN_BINARY) + "; echo $? > " +
-                              quoted(statusFile + ".tmp") + "; stty -a > " + quoted(sttyFile) +
-                              "; mv " + quoted(statusFile + ".tmp") + " " + quoted(statusFile) +
+  std::string program = options.environment;
+  if (!options.term.empty()) program += " TERM=" + options.term;
+  if (options.command.empty()) {
+    program += " " + quoted(QUORLEN_BINARY);
+  } else {
+    for (const std::string& word : options.command) program += " " + quoted(word);
+  }
+  const std::string command = program + "; echo $? > " + quoted(statusFile + ".tmp") +
+                              "; stty -a > " + quoted(sttyFile) + "; mv " +
+                              quoted(statusFile + ".tmp") + " " + quoted(statusFile) +
                               // A dead pane shows no cursor: keep the terminal alive to ask it.
                               "; exec sleep 600";
   std::unique_ptr<TmuxSession> session(
       new TmuxSession(scratch, (scratch.path() / "tmux.sock").string()));
-  const HeadlessRun started =
-      session->tmux({"-f", (scratch.path() / "tmux.conf").string(), "new-session", "-d", "-s",
-                     kPane, "-x", "80", "-y", "25", "-c", folder.string(), command});
+  session->rows_ = options.rows;
+  const HeadlessRun started = session->tmux(
+      {"-f", (scratch.path() / "tmux.conf").string(), "new-session", "-d", "-s", kPane, "-x", "80",
+       "-y", std::to_string(options.rows), "-c", folder.string(), command});
   if (started.status != 0) {
     session->socket_.clear();  // nothing to end
     return nullptr;
@@ -62,7 +71,14 @@ TmuxSession::~TmuxSession() {
 std::vector<std::string> TmuxSession::screen() const {
   const HeadlessRun run = tmux({"capture-pane", "-p", "-t", kPane});
   std::vector<std::string> rows = dumpLines(run.out);
-  rows.resize(25);
+  rows.resize(static_cast<std::size_t>(rows_));
+  return rows;
+}
+
+std::vector<std::string> TmuxSession::screenWithColours() const {
+  const HeadlessRun run = tmux({"capture-pane", "-p", "-e", "-t", kPane});
+  std::vector<std::string> rows = dumpLines(run.out);
+  rows.resize(static_cast<std::size_t>(rows_));
   return rows;
 }
 

@@ -13,19 +13,31 @@
 
 namespace quorlen::e2e {
 
+// The pane and what runs in it.
+struct PaneOptions {
+  int rows = 25;     // of 80 columns
+  std::string term;  // TERM for the program; empty: tmux's own (tmux-256color)
+  // The command and its arguments; empty: the program without arguments.
+  std::vector<std::string> command;
+  std::string environment;  // NAME=value words put before the command
+};
+
 class TmuxSession {
  public:
   // Starts the program in `folder` inside a new pane. When the program has ended, the pane's
   // shell writes its exit status and `stty -a` of the same terminal into files of `scratch`.
   // Gives nothing when tmux is missing or cannot start a server here.
   static std::unique_ptr<TmuxSession> start(const ScratchFolder& scratch,
-                                            const std::filesystem::path& folder);
+                                            const std::filesystem::path& folder,
+                                            const PaneOptions& options = {});
   ~TmuxSession();  // ends the private server
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // The pane's 25 rows as text (trailing spaces removed by tmux).
+  // The pane's rows as text (trailing spaces removed by tmux).
   std::vector<std::string> screen() const;
+  // The pane's rows with their colours and attributes as SGR escape sequences.
+  std::vector<std::string> screenWithColours() const;
   // Polls the pane until some row holds `text`; false when `limit` passes first.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
@@ -47,6 +59,7 @@ class TmuxSession {
 
   const ScratchFolder& scratch_;
   std::string socket_;
+  int rows_ = 25;
 };
 
 }  // namespace quorlen::e2e
