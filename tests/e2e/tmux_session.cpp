@@ -41,10 +41,15 @@ std::unique_ptr<TmuxSession> TmuxSession::start(const ScratchFolder& scratch,
   const std::string sttyFile = (scratch.path() / "stty").string();
   std::string program = options.environment;
   if (!options.term.empty()) program += " TERM=" + options.term;
+  // Appended piece by piece: g++ 12 at -O3 warns falsely on " " + a temporary string.
+  auto addWord = [&program](const std::string& word) {
+    program += ' ';
+    program += quoted(word);
+  };
   if (options.command.empty()) {
-    program += " " + quoted(QUORLEN_BINARY);
+    addWord(QUORLEN_BINARY);
   } else {
-    for (const std::string& word : options.command) program += " " + quoted(word);
+    for (const std::string& word : options.command) addWord(word);
   }
   const std::string command = program + "; echo $? > " + quoted(statusFile + ".tmp") +
                               "; stty -a > " + quoted(sttyFile) + "; mv " +
