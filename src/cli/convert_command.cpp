@@ -1,6 +1,7 @@
 #include "cli/convert_command.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,7 +145,7 @@ bool writeAll(int fd, std::string_view bytes) {
 // Writes the bytes to a new file beside the target and renames it over the target, so that the
 // target is either as it was or complete. A link at the target's name is replaced, not followed.
 // Returns the errno of a failure, or 0.
-int replaceFile(const std::string& target, std::string_view bytes) {
+int writeAndRename(const std::string& target, std::string_view bytes) {
   std::string temporary =
       folderOf(target) + "/." + std::string(fileName(target)) + ".quorlen-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -164,6 +165,18 @@ int replaceFile(const std::string& target, std::string_view bytes) {
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) e = errno;
   if (e != 0) ::unlink(temporary.c_str());
+  return e;
+}
+
+int replaceFile(const std::string& target, std::string_view bytes) {
+  // A stop signal waits until the temporary file is renamed or removed, so that it never stays
+  // behind; the program then ends as the signal says.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, s);
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
+  const int e = writeAndRename(target, bytes);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return e;
 }
 

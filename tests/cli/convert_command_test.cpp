@@ -1,8 +1,11 @@
 // quorlen convert on the built program: targets, messages, statuses, and the files of the
 // folder before and after.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -231,6 +234,44 @@ TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
   EXPECT_EQ(b[b.size() - 4], "Disp \"     \"&\"TWO\"");
   EXPECT_EQ(folder.names(),
             (std::vector<std::string>{"ONE.txt", "ONE89.txt", "TWO.txt", "TWO89.txt"}));
+}
+
+// A stop signal that arrives while the target is being written ends the program only once the
+// temporary file beside the target has been renamed over it.
+TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  std::string big;  // a target of some 20 MB, so that its writing takes a while
+  for (int i = 0; i < 150000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
+  folder.write("BIG.txt", big);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+    ::execl(QUORLEN_BINARY, QUORLEN_BINARY, "convert", "BIG.txt", "OUT.txt",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  auto temporaryExists = [&folder] {
+    for (const std::string& name : folder.names()) {
+      if (name.starts_with(".OUT.txt.quorlen-")) return true;
+    }
+    return false;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool seen = false;
+  int status = 0;
+  while (!seen && std::chrono::steady_clock::now() < limit) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    seen = temporaryExists();
+  }
+  if (seen) {
+    ::kill(pid, SIGINT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  }
+  ASSERT_TRUE(seen) << "the temporary file was never seen while the program ran";
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
+  EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
 }
 
 TEST(ConvertCommand, HelpExplainsTheCommand) {
