@@ -1,8 +1,10 @@
 #include "driver/first_pass.h"
 
+#include <string>
 #include <utility>
 
 #include "base/channels.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "passes/if_then_joiner.h"
 #include "passes/menu_converter.h"
@@ -35,7 +37,13 @@ void runFirstPass(RunState& state) {
       if (rightStr(state.currentStatement, 1) != ")") {
         state.currentStatement = concat(state.currentStatement, ")");
       }
-      convertMenu(state);
+      try {
+        convertMenu(state);
+      } catch (const RunTimeError& error) {
+        if (!error.detail().empty()) throw;
+        throw RunTimeError(error.number(), "in statement " + std::to_string(ch.lineCount(1)) +
+                                               " of the program: " + state.currentStatement);
+      }
       continue;
     }
     // The joiner writes the If, joined with a "Then" after it; any other statement after it

@@ -96,6 +96,9 @@ TEST_F(HeadlessEnd, TheCauseOfAFatalErrorOnStandardError) {
        "Output(1\u207F\u2190[2J)\n"},
       {"the key wait of the fatal path runs out of keys", "Output(3\r\n", "out\rbad\r", 2,
        "quorlen: error 5 (Illegal function call) in the converted line 1: Output(3\n"},
+      {"a malformed menu names its statement", "ClrHome:Menu(\"T\",\"A\")\r\n", "out\rbad\rk", 1,
+       "quorlen: error 5 (Illegal function call) in statement 2 of the program: "
+       "Menu(\"T\",\"A\")\n"},
       {"unbalanced blocks", "End\r\n", "out\rbad\rk", 1, ""},
       {"a missing source, then exit", "", "out\rnope\r\rexit\r", 0, ""},
   };
