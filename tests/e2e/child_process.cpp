@@ -70,6 +70,55 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
+// Reads stdout and stderr of the program to their end (closing each at its end) while `keys` go
+// to `toChild`, which is closed once they are all written; kills the program at `deadline`.
+void gather(pid_t pid, int& fromOut, int& fromErr, int& toChild, const std::string& keys,
+            std::chrono::steady_clock::time_point deadline, HeadlessRun& run) {
+  std::size_t written = 0;
+  while (fromOut >= 0 || fromErr >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3] = {{fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}, {toChild, POLLOUT, 0}};
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        closeFd(i == 0 ? fromOut : fromErr);
+      }
+    }
+    if (toChild >= 0 && fds[2].revents != 0) {
+      const ssize_t put = ::write(toChild, keys.data() + written, keys.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (written == keys.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+        closeFd(toChild);
+      }
+    }
+  }
+  closeFd(fromOut);
+  closeFd(fromErr);
+}
+
+// Waits for the program and records how it ended.
+void reap(pid_t pid, HeadlessRun& run) {
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  run.status = decodeStatus(raw);
+  run.killed = WIFSIGNALED(raw);
+}
+
 }  // namespace
 
 HeadlessRun runHeadless(const fs::path& folder, const std::string& keys,
@@ -111,49 +160,11 @@ HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& a
   sigaction(SIGPIPE, &ignorePipe, &previous);
 
   HeadlessRun run;
-  std::size_t written = 0;
   if (keys.empty()) closeFd(toChild);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (fromOut >= 0 || fromErr >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      run.timedOut = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd fds[3] = {{fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}, {toChild, POLLOUT, 0}};
-    if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    char buffer[4096];
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        closeFd(i == 0 ? fromOut : fromErr);
-      }
-    }
-    if (toChild >= 0 && fds[2].revents != 0) {
-      const ssize_t put = ::write(toChild, keys.data() + written, keys.size() - written);
-      if (put > 0) written += static_cast<std::size_t>(put);
-      if (written == keys.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
-        closeFd(toChild);
-      }
-    }
-  }
+  gather(pid, fromOut, fromErr, toChild, keys, std::chrono::steady_clock::now() + limit, run);
   closeFd(toChild);
-  closeFd(fromOut);
-  closeFd(fromErr);
-  int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
+  reap(pid, run);
   sigaction(SIGPIPE, &previous, nullptr);
-  run.status = decodeStatus(raw);
-  run.killed = WIFSIGNALED(raw);
   return run;
 }
 
@@ -224,40 +235,11 @@ bool HeadlessProcess::sleeping() const {
 
 HeadlessRun HeadlessProcess::finish(std::chrono::milliseconds limit) {
   HeadlessRun run;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (out_ >= 0 || err_ >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      run.timedOut = true;
-      kill(pid_, SIGKILL);
-      break;
-    }
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    char buffer[4096];
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        closeFd(i == 0 ? out_ : err_);
-      }
-    }
-  }
+  int noKeys = -1;  // the key stream stays open while the output is read
+  gather(pid_, out_, err_, noKeys, "", std::chrono::steady_clock::now() + limit, run);
   closeFd(keys_);
-  closeFd(out_);
-  closeFd(err_);
-  int raw = 0;
-  while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-  }
+  reap(pid_, run);
   ended_ = true;
-  run.status = decodeStatus(raw);
-  run.killed = WIFSIGNALED(raw);
   run.out.erase(0, std::min(filler_, run.out.size()));
   return run;
 }
