@@ -431,7 +431,7 @@ struct Terminal::Impl {
   bool shownValid = false;
   int shownRows = 0;
   int shownColumns = 0;
-  bool noticeShown = false;
+  int noticeRows = 0;  // the rows the size notice on the terminal asks for; 0 without one
   std::uint64_t drawnVersion = 0;
   std::uint64_t bellsHeard = 0;
   // A poll found no key: the program is in a key loop that is about to redraw (the same cells,
@@ -514,8 +514,10 @@ void Terminal::Impl::draw(const Screen& s) {
   int rows = std::min(kRows, tooSmall && termRows <= kRows ? termRows - 1 : termRows);
   rows = std::max(rows, 0);
   int columns = std::min(kColumns, termColumns);
-  if (tooSmall != noticeShown) {
-    werase(stdscr);  // the notice comes or goes: nothing of the old layout may stay
+  const int wantedNotice = tooSmall ? neededRows : 0;
+  if (wantedNotice != noticeRows) {
+    // The notice comes, goes or asks for other rows: nothing of the old layout may stay.
+    werase(stdscr);
     shownValid = false;
   }
   if (rows != shownRows || columns != shownColumns) shownValid = false;
@@ -545,7 +547,7 @@ void Terminal::Impl::draw(const Screen& s) {
     mvwaddnstr(stdscr, noticeRow, 0, notice.c_str(), termColumns);
     wattrset(stdscr, A_NORMAL);
   }
-  noticeShown = tooSmall;
+  noticeRows = wantedNotice;
 
   int row = s.cursorRow();
   int column = std::min(s.cursorColumn(), kColumns);  // column 81 shows on 80

@@ -579,9 +579,14 @@ TEST(TerminalPtyTest, SizeNoticeAndResize) {
   child.resize(24, 80);
   child.type("x");
   ASSERT_TRUE(child.waitFor("row 25\n"));
+  // The cleared screen is drawn before the terminal shrinks, so the notice that comes is drawn
+  // whole rather than as the one digit by which it differs from the earlier one.
+  EXPECT_TRUE(child.waitForOutput("cleared", mark));
+  child.settle();
   mark = child.output.size();
   child.resize(23, 80);
-  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 24", mark));
+  EXPECT_TRUE(child.waitForOutput("needs a terminal of 80 x 24", mark))
+      << ::testing::PrintToString(shownSince(mark));
   child.settle();
   mark = child.output.size();
   child.resize(24, 80);
