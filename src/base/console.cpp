@@ -35,12 +35,14 @@ void Console::moveCursor(long row, long column) {
 
 void Console::printText(std::string_view s) {
   checkStop();
+  if (discarding_) return;
   screen_.printText(s);
   changed();
 }
 
 void Console::printLine(std::string_view s) {
   checkStop();
+  if (discarding_) return;
   screen_.printLine(s);
   changed();
 }

@@ -43,6 +43,9 @@ class Console {
   void waitKey();
   // Empties the key queue.
   void clearKeys();
+  // From now on printing changes nothing: for conversions that have no screen at all, whose
+  // progress lines and listings nobody would see.
+  void discardOutput() { discarding_ = true; }
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -55,6 +58,7 @@ class Console {
   Display* display_;
   std::deque<std::string> queue_;
   std::optional<Screen::Look> lastPolled_;  // the screen as the previous pollKey saw it
+  bool discarding_ = false;
 };
 
 }  // namespace quorlen

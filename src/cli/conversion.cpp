@@ -122,6 +122,7 @@ class Run {
   Run(std::string sourceText, const std::string& inputName, const std::string& outputName,
       bool laterTokens)
       : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
+    console.discardOutput();  // no screen: the progress lines and the listing go nowhere
     // Room for the work files from the start, so that they are not copied as they grow.
     drive.files[kStatementPath].reserve(sourceText.size() * 2);
     drive.files["outsput.txt"].reserve(sourceText.size() * 3);
