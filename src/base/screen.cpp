@@ -156,8 +156,13 @@ void Screen::scrollUp() {
 void Screen::fillRows(int first, int last) {
   const Cell blank{' ', attribute()};
   for (int row = first; row <= last; ++row) {
-    const std::size_t start = index(row, 1);
-    for (std::size_t i = start; i < start + kColumns; ++i) setCell(i, blank);
+    // A row is whole in the ring, so it is filled in one go; it counts as one change, and as
+    // none when it was blank in this colour already.
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
+    const auto end = begin + kColumns;
+    if (std::all_of(begin, end, [&blank](const Cell& c) { return c == blank; })) continue;
+    std::fill(begin, end, blank);
+    ++cellChanges_;
   }
 }
 
