@@ -132,6 +132,14 @@ struct StopSignal {
 const StopSignal kStopSignals[] = {
     {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
 
+// The program caught the signal and ended with 128 + n, saying nothing on stderr.
+void expectEndedBy(const HeadlessRun& run, const StopSignal& stop) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_FALSE(run.killed) << "the signal was not caught";
+  EXPECT_EQ(run.status, 128 + stop.signal);
+  EXPECT_EQ(run.err, "");
+}
+
 // A signal while the run waits for a key: it ends with 128 + n, and the screen as it stood is
 // written as at any other end.
 TEST_F(HeadlessEnd, StopSignalsEndWith128PlusTheSignalAndTheScreenWritten) {
@@ -143,10 +151,7 @@ TEST_F(HeadlessEnd, StopSignalsEndWith128PlusTheSignalAndTheScreenWritten) {
     ASSERT_TRUE(settles(program, [&] { return folder.exists("out.txt"); }));
     kill(program.pid(), stop.signal);
     const HeadlessRun run = program.finish();
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_FALSE(run.killed) << "the signal was not caught";
-    EXPECT_EQ(run.status, 128 + stop.signal);
-    EXPECT_EQ(run.err, "");
+    expectEndedBy(run, stop);
     const std::vector<std::string> rows = dumpLines(run.out);
     ASSERT_EQ(rows.size(), 25u) << run.out;
     EXPECT_EQ(rows[0], "WHAT IS THE PROGRAM NAME TO BE CONVERTED?:(C:\\*.TXT) Enter= Continue");
@@ -168,10 +173,7 @@ TEST_F(HeadlessEnd, StopSignalWhileTheScreenDumpIsBlocked) {
     }));
     kill(program.pid(), stop.signal);
     const HeadlessRun run = program.finish();
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_FALSE(run.killed) << "the signal was not caught";
-    EXPECT_EQ(run.status, 128 + stop.signal);
-    EXPECT_EQ(run.err, "");
+    expectEndedBy(run, stop);
     EXPECT_EQ(folder.read("DEMO89.txt"), crlf(kDemo89));
   }
 }
