@@ -1,0 +1,56 @@
+# bash completion for quorlen: the commands, their options, and the files each argument takes.
+# Installed as share/bash-completion/completions/quorlen; needs nothing but bash itself.
+
+# Files whose names end in one of the given extensions (any case), and folders to go into.
+_quorlen_files() {
+  local cur=$1 ext
+  shift
+  local IFS=$'\n'
+  local -a found
+  found=($(compgen -d -- "$cur"))
+  for ext in "$@"; do
+    found+=($(compgen -f -X "!*.@(${ext}|${ext^^})" -- "$cur"))
+  done
+  COMPREPLY+=("${found[@]}")
+  # A folder is completed with its slash and no space, so that the path can go on.
+  compopt -o filenames 2>/dev/null
+}
+
+_quorlen() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+  shopt -s extglob
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    COMPREPLY=($(compgen -W "convert check --help --version" -- "$cur"))
+    return
+  fi
+  local command=${COMP_WORDS[1]}
+  case $prev in
+    --to)
+      COMPREPLY=($(compgen -W "89p txt" -- "$cur"))
+      return
+      ;;
+    -j | --name)
+      # A number of jobs, or a program name: nothing to offer.
+      return
+      ;;
+  esac
+  case $command in
+    convert)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--to --exact --verbose --name -j --help" -- "$cur"))
+        return
+      fi
+      # Sources are program files or text; the last argument is a target file or a folder.
+      _quorlen_files "$cur" 8xp 8xg txt 89p 89g
+      ;;
+    check)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--exact --name -j --help" -- "$cur"))
+        return
+      fi
+      _quorlen_files "$cur" 8xp 8xg txt
+      ;;
+  esac
+}
+complete -F _quorlen quorlen

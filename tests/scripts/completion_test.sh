@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The bash completion script, loaded by bash as bash-completion loads it: the commands, the options,
+# and the files of the kinds each argument takes.
+set -euo pipefail
+script=${1:?usage: completion_test.sh PATH/TO/quorlen.bash}
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+touch GAME.8xp BACKUP.8XG demo.txt out.89p all.89g notes.md
+mkdir ti89
+
+failures=0
+# expect WORDS... -- EXPECTED...: completes the last word and compares the sorted candidates.
+expect() {
+  local -a words=() wanted=()
+  while [ "$1" != "--" ]; do words+=("$1"); shift; done
+  shift
+  wanted=("$@")
+  local got
+  got=$(bash --norc -c 'source "$0"; COMP_WORDS=("${@}"); COMP_CWORD=$(($# - 1)); _quorlen;
+                       printf "%s\n" "${COMPREPLY[@]}" | sort' "$script" "${words[@]}")
+  local want
+  want=$(printf "%s\n" "${wanted[@]}" | sort)
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: quorlen ${words[*]:1}: got [$(echo $got)], want [$(echo $want)]"
+    failures=$((failures + 1))
+  fi
+}
+
+bash --norc -c 'source "$0"; complete -p quorlen' "$script" | grep -q -- "-F _quorlen quorlen" ||
+  { echo "FAIL: the script does not register a completion for quorlen"; exit 1; }
+
+expect quorlen "" -- check convert --help --version
+expect quorlen c -- check convert
+expect quorlen convert "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g ti89
+expect quorlen convert GAME.8xp "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g ti89
+expect quorlen check "" -- GAME.8xp BACKUP.8XG demo.txt ti89
+expect quorlen convert --to "" -- 89p txt
+expect quorlen convert --to t -- txt
+expect quorlen convert -j "" --
+expect quorlen convert --v -- --verbose
+
+[ "$failures" -eq 0 ] || exit 1
+echo "completion_test: ok"
