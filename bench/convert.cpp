@@ -31,8 +31,8 @@
 #include "base/errors.h"
 #include "base/keys.h"
 #include "base/random.h"
-#include "base/run_state.h"
-#include "driver/run.h"
+#include "interactive/run_order.h"
+#include "passes/run_state.h"
 #include "program.h"
 
 namespace {
@@ -61,7 +61,7 @@ double convertOnce(Drive& drive) {
   const auto start = Clock::now();
   int status = -1;
   try {
-    convertProgram(state);
+    convertAndShowProgram(state);
   } catch (const ProgramEnd& end) {
     status = end.status;
   }

@@ -17,9 +17,9 @@
 #include "base/errors.h"
 #include "base/keys.h"
 #include "base/random.h"
-#include "base/run_state.h"
-#include "driver/run.h"
 #include "fuzz_check.h"
+#include "interactive/run_order.h"
+#include "passes/run_state.h"
 #include "support/faulty_drive.h"
 
 using namespace quorlen;
@@ -135,11 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Channels channels(drive);
   Random random([] { return TimeOfDay{12, 0, 0, 0}; });
   RunState state(console, channels, random);
-  // As runProgram, but an exception other than the end of the program escapes and is reported:
+  // As runInteractive, but an exception other than the end of the program escapes and is reported:
   // every fault must reach the handler as a run-time error.
   int status = -1;
   try {
-    runConversion(state);
+    runNameEntryAndConversion(state);
   } catch (const ProgramEnd& end) {
     status = end.status;
   }

@@ -67,6 +67,13 @@ std::string Console::pollKey() {
   return key;
 }
 
+std::string Console::takeKey() {
+  for (;;) {
+    std::string key = pollKey();
+    if (!key.empty()) return key;
+  }
+}
+
 void Console::waitKey() {
   checkStop();
   if (display_ != nullptr) display_->flush(screen_);

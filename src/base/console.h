@@ -38,6 +38,9 @@ class Console {
   // screen shows what it showed at the previous poll, a poll that finds no key sleeps until one
   // comes (or the terminal's size changes, or a signal).
   std::string pollKey();
+  // The next key, however long it takes to come, removed from the queue: pollKey until it gives
+  // a key. Once the screen stops changing the polls sleep, so this does not spin.
+  std::string takeKey();
   // Returns at the next key press after the call; the key stays in the queue. Ends the program
   // (status 2) when the key source has ended.
   void waitKey();

@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "cli/convert_command.h"
-#include "cli/session.h"
+#include "cli/interactive_command.h"
 
 namespace quorlen {
 
@@ -78,10 +78,10 @@ int runInvocation(const std::vector<std::string>& args) {
                    kExitUsage);
     case Invocation::Kind::kCommand:
       return invocation.command->run(invocation.args);
-    case Invocation::Kind::kConverter:
+    case Invocation::Kind::kInteractive:
       break;
   }
-  return runSession();
+  return runInteractiveCommand();
 }
 
 }  // namespace

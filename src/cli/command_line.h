@@ -23,8 +23,8 @@ std::span<const Command> commands();
 
 // What a command line asks for.
 struct Invocation {
-  enum class Kind { kConverter, kHelp, kVersion, kCommand, kUsageError };
-  Kind kind = Kind::kConverter;
+  enum class Kind { kInteractive, kHelp, kVersion, kCommand, kUsageError };
+  Kind kind = Kind::kInteractive;
   const Command* command = nullptr;  // kCommand
   std::vector<std::string> args;     // kCommand: the arguments after its word
 };

@@ -16,8 +16,8 @@
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
-#include "cli/conversion.h"
-#include "cli/warnings.h"
+#include "convert/engine.h"
+#include "port/warnings.h"
 
 namespace quorlen {
 
@@ -180,7 +180,7 @@ int replaceFile(const std::string& target, std::string_view bytes) {
   return e;
 }
 
-void printDiagnostics(const Conversion& conversion, const std::string& source,
+void printDiagnostics(const ConvertOutcome& conversion, const std::string& source,
                       const std::string& target) {
   // Gathered and written in large pieces: a program can have a warning on every line.
   std::string text;
@@ -249,7 +249,7 @@ int convert(const std::string& source, const std::string& target) {
     text = std::move(bytes);
   }
 
-  const Conversion conversion = convertProgramText(
+  const ConvertOutcome conversion = convertInMemory(
       std::move(text), std::string(stem(fileName(source))), std::string(stem(targetName)),
       kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
       programFile ? &tokenWarnings : nullptr);

@@ -1,7 +1,7 @@
 // The If-Then joiner: writes the current statement, joined with a following "Then".
 #pragma once
 
-#include "base/run_state.h"
+#include "passes/run_state.h"
 
 namespace quorlen {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/run_state.h"
+#include "passes/run_state.h"
 
 namespace quorlen {
 

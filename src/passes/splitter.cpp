@@ -71,7 +71,7 @@ void splitStatements(RunState& state) {
     if (firstLine && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     firstLine = false;
     splitLine(channels, text);
-    if (state.lineTracker) state.lineTracker->sourceLineSplit(channels.lineCount(kStatements));
+    if (state.sourceMap) state.sourceMap->sourceLineSplit(channels.lineCount(kStatements));
   }
   channels.closeChannels({kSource, kStatements});
 }

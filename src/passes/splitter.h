@@ -1,7 +1,7 @@
 // The statement splitter: the source file becomes the statement file, one statement per line.
 #pragma once
 
-#include "base/run_state.h"
+#include "passes/run_state.h"
 
 namespace quorlen {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "cli/session.h"
+#include "cli/interactive_command.h"
 
 namespace quorlen {
 namespace {
@@ -28,7 +28,7 @@ TEST(ParseArguments, WhatEachCommandLineAsksFor) {
     Args rest;
   };
   const std::vector<Case> cases = {
-      {{}, Kind::kConverter, nullptr, {}},
+      {{}, Kind::kInteractive, nullptr, {}},
       {{"--help"}, Kind::kHelp, nullptr, {}},
       {{"--version"}, Kind::kVersion, nullptr, {}},
       {{"convert"}, Kind::kCommand, "convert", {}},
@@ -57,7 +57,7 @@ TEST(ParseArguments, WhatEachCommandLineAsksFor) {
 TEST(ParseArguments, TheProgramsOwnTableLeavesTheOptionsAlone) {
   EXPECT_EQ(parseArguments({"--help"}, commands()).kind, Kind::kHelp);
   EXPECT_EQ(parseArguments({"--version"}, commands()).kind, Kind::kVersion);
-  EXPECT_EQ(parseArguments({}, commands()).kind, Kind::kConverter);
+  EXPECT_EQ(parseArguments({}, commands()).kind, Kind::kInteractive);
 }
 
 TEST(UsageText, ListsEveryCommand) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "calc/ti89_program.h"
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/text_files.h"
 #include "support/ti83_encoder.h"
 
@@ -22,7 +22,7 @@ namespace {
 using quorlen::testing::linesOf;
 using quorlen::testing::textFile;
 
-HeadlessRun convert(const ScratchFolder& folder, std::vector<std::string> args) {
+HeadlessRun convert(const testing::TempFolder& folder, std::vector<std::string> args) {
   args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
   return runProcess(folder.path(), args, "", std::chrono::seconds(60));
 }
@@ -44,13 +44,13 @@ const std::string kGame = textFile({
 });
 
 TEST(ConvertCommand, TextTargetIsWhatTheInteractiveRunWrites) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("GAME.txt", kGame);
   const HeadlessRun run = convert(folder, {"GAME.txt", "OUT.txt"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
 
-  ScratchFolder typed;
+  testing::TempFolder typed;
   typed.write("GAME.txt", kGame);
   const HeadlessRun interactive = runHeadless(typed.path(), "OUT\rGAME\rx");
   ASSERT_EQ(interactive.status, 0) << interactive.err;
@@ -60,7 +60,7 @@ TEST(ConvertCommand, TextTargetIsWhatTheInteractiveRunWrites) {
 }
 
 TEST(ConvertCommand, WarningsNameTheSourceLineAndTheStatusStaysZero) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("GAME.txt", kGame);
   const HeadlessRun run = convert(folder, {"GAME.txt", "game.89p"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -73,7 +73,7 @@ TEST(ConvertCommand, WarningsNameTheSourceLineAndTheStatusStaysZero) {
 
 // The same program as a TI-83 Plus program file converts to the same bytes, both targets.
 TEST(ConvertCommand, ProgramFileConvertsLikeItsText) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   std::filesystem::create_directory(folder.path() / "text");
   folder.write("text/GAME.txt", kGame);
   folder.write("GAME.8xp", quorlen::testing::ti83ProgramFileOf(kGame));
@@ -94,7 +94,7 @@ TEST(ConvertCommand, ProgramFileConvertsLikeItsText) {
 
 // A program file names the tokens of later models itself, also those that read like variables.
 TEST(ConvertCommand, ProgramFileWarnsOfEachLaterTokenOnItsLine) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   const std::string program =
       textFile({"ClrHome", "toString(A)" + kArrow + "Str1:toString(B)", "BLUE" + kArrow + "C"});
   // Spelled longest match first, BLUE is the colour token.
@@ -118,7 +118,7 @@ TEST(ConvertCommand, ProgramFileWarnsOfEachLaterTokenOnItsLine) {
 }
 
 TEST(ConvertCommand, ProgramFileTargetHoldsTheConvertedLines) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("GAME.txt", kGame);
   ASSERT_EQ(convert(folder, {"GAME.txt", "GAME.txt.out.txt"}).status, 0);
   ASSERT_EQ(convert(folder, {"GAME.txt", "Game_2.89P"}).status, 0);
@@ -144,7 +144,7 @@ class Failures : public ::testing::TestWithParam<Failure> {};
 // Nothing is written, an existing target stays as it was, and no file is left behind.
 TEST_P(Failures, LeaveTheFolderAsItWas) {
   const Failure& f = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("GOOD.txt", kGame);
   folder.write("BAD.txt", textFile({"ClrHome", "If A:Then", "Output(1,\"X\")"}));
   folder.write("OPEN.txt", textFile({"ClrHome", "While 1", "If A:Then", "End"}));
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
     failureName);
 
 TEST(ConvertCommand, ReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("GAME.txt", kGame);
   folder.write("ELSEWHERE.txt", "kept\r\n");
   ASSERT_EQ(::symlink("ELSEWHERE.txt", (folder.path() / "OUT.txt").c_str()), 0);
@@ -214,7 +214,7 @@ TEST(ConvertCommand, ReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
 }
 
 TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   // Large enough that the two runs overlap.
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
@@ -239,7 +239,7 @@ TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
 // A stop signal that arrives while the target is being written ends the program only once the
 // temporary file beside the target has been renamed over it.
 TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   std::string big;  // a target of some 20 MB, so that its writing takes a while
   for (int i = 0; i < 150000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
   folder.write("BIG.txt", big);
@@ -275,7 +275,7 @@ TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
 }
 
 TEST(ConvertCommand, HelpExplainsTheCommand) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   const HeadlessRun run = convert(folder, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("usage: quorlen convert SOURCE TARGET\n")) << run.out;

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/pty_process.h"
+#include "support/child_process.h"
+#include "support/pty_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -52,7 +52,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
       {{"--help", "now"}, 64, "", "quorlen: unexpected argument: --help\n" + kUsageStart},
       {{""}, 64, "", "quorlen: unexpected argument: \n" + kUsageStart},
   };
-  ScratchFolder folder;
+  testing::TempFolder folder;
   for (const Case& c : cases) {
     std::vector<std::string> argv = {QUORLEN_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -72,7 +72,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
 class HeadlessEnd : public ::testing::Test {
  protected:
   void SetUp() override { folder.write("DEMO.txt", sourceFile("examples/DEMO.txt")); }
-  ScratchFolder folder;
+  testing::TempFolder folder;
 };
 
 // A run that ends on the fatal-error path names its cause on stderr after the screen dump; runs
@@ -104,7 +104,7 @@ TEST_F(HeadlessEnd, TheCauseOfAFatalErrorOnStandardError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchFolder here;
+    testing::TempFolder here;
     here.write("bad.txt", c.source);
     const HeadlessRun run = runHeadless(here.path(), c.keys);
     EXPECT_EQ(run.status, c.status);
@@ -194,7 +194,7 @@ class Modes : public ::testing::Test {
     return PtyProcess::start(folder.path(), options);
   }
 
-  ScratchFolder folder;
+  testing::TempFolder folder;
 };
 
 // Keys from a pipe and a terminal on stdout: headless, the dump on the terminal, and the

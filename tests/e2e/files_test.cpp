@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/pty_process.h"
+#include "support/child_process.h"
+#include "support/pty_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -62,7 +62,7 @@ class Files : public ::testing::Test {
     folder.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
     folder.write("OUT.txt", kOldProgram);
   }
-  ScratchFolder folder;
+  testing::TempFolder folder;
 };
 
 // Every way a run can end before the second pass opens the target leaves it byte for byte.
@@ -169,7 +169,7 @@ TEST_F(Files, TheWorkFilesAreTheConvertersOwn) {
 // No write goes through a symbolic link, as the target or as a work file, dangling or not: the
 // run ends on the fatal path and no file changes, in the folder or where the links lead.
 TEST_F(Files, NoWriteGoesThroughALink) {
-  ScratchFolder elsewhere;
+  testing::TempFolder elsewhere;
   elsewhere.write("a.txt", "someone else's a\r\n");
   elsewhere.write("b.txt", "someone else's b\r\n");
   struct Case {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
+#include "support/child_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -55,7 +55,7 @@ std::string row(std::initializer_list<std::pair<int, std::string_view>> texts) {
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override { folder.write("DEMO.txt", sourceFile("examples/DEMO.txt")); }
-  ScratchFolder folder;
+  testing::TempFolder folder;
 };
 
 TEST_F(Headless, ConvertsTheDemoExample) {
@@ -180,7 +180,7 @@ TEST_F(Headless, FatalErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchFolder here;
+    testing::TempFolder here;
     here.write("bad.txt", c.source);
     const HeadlessRun run = runHeadless(here.path(), "out\rbad\rk");
     EXPECT_EQ(run.status, 1) << run.err;
@@ -220,7 +220,7 @@ TEST_F(Headless, UnbalancedBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchFolder here;
+    testing::TempFolder here;
     here.write("blocks.txt", c.source);
     const HeadlessRun run = runHeadless(here.path(), "out\rblocks\rk");
     EXPECT_EQ(run.status, 1) << run.err;

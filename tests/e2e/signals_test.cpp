@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/pty_process.h"
+#include "support/child_process.h"
+#include "support/pty_process.h"
 #include "support/wakeups.h"
 
 namespace quorlen::e2e {
@@ -104,7 +104,7 @@ class OnOwnTerminal : public ::testing::Test {
     EXPECT_TRUE(program->cursorShown());
   }
 
-  ScratchFolder drive;
+  testing::TempFolder drive;
   std::unique_ptr<PtyProcess> program;
 };
 

@@ -15,9 +15,9 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/terminal.h"
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/tmux_session.h"
+#include "support/child_process.h"
+#include "support/tmux_session.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -44,8 +44,8 @@ class InTerminal : public ::testing::Test {
     return all;
   }
 
-  ScratchFolder scratch;  // tmux socket, status, stty
-  ScratchFolder drive;    // the program's current folder
+  testing::TempFolder scratch;  // tmux socket, status, stty
+  testing::TempFolder drive;    // the program's current folder
   std::unique_ptr<TmuxSession> session;
 };
 
@@ -158,8 +158,8 @@ TEST(InTerminalOfEachType, KeySequencesAndTheLastScreen) {
                                   "M-Up", "C-F2", "S-Left", "C-End", "BTab", "S-F12"};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " with " + std::to_string(c.rows) + " rows");
-    ScratchFolder scratch;
-    ScratchFolder drive;
+    testing::TempFolder scratch;
+    testing::TempFolder drive;
     PaneOptions options;
     options.rows = c.rows;
     options.term = c.term;
@@ -309,7 +309,7 @@ TEST(InTerminalColours, SixteenForegroundsOnEveryBackground) {
   const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter =
       std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-  ScratchFolder scratch;
+  testing::TempFolder scratch;
   PaneOptions options;
   options.environment = std::string(kDrawChart) + "=1";
   options.command = {std::filesystem::read_symlink("/proc/self/exe").string(), filter};

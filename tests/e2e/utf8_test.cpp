@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
+#include "support/child_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -33,7 +33,7 @@ TEST(Utf8Program, ConvertsLikeItsSingleByteForm) {
                                                                      "EndIf"} +
                                             kFooter;
   for (const std::string& source : {bytes, utf8}) {
-    ScratchFolder folder;
+    testing::TempFolder folder;
     folder.write("PROG.txt", source);
     const HeadlessRun run = runHeadless(folder.path(), "out\rprog\rk");
     EXPECT_EQ(run.status, 0) << run.err;

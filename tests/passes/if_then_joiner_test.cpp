@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "pass_fixture.h"
+#include "support/expected_screen.h"
+#include "support/outcomes.h"
+#include "support/run_rig.h"
 
 namespace quorlen {
 namespace {
 
 using testing::attr;
 using testing::linesOf;
-using testing::PassRig;
+using testing::RunRig;
 using testing::textFile;
 
 using Lines = std::vector<std::string>;
@@ -27,8 +29,8 @@ struct JoinCase {
 };
 
 // Runs the joiner with the statement file positioned after the current statement.
-Lines join(PassRig& rig, const JoinCase& c, std::string& next) {
-  rig.drive.files["outsput2.txt"] = textFile(c.following);
+Lines join(RunRig& rig, const JoinCase& c, std::string& next) {
+  rig.memory.files["outsput2.txt"] = textFile(c.following);
   rig.channels.openInput("C:\\outsput2.txt", 1);
   rig.channels.openOutput("c:\\outsput.txt", 2);
   rig.state.currentStatement = c.current;
@@ -52,12 +54,12 @@ TEST(IfThenJoinerTest, JoinsAThenAndLeavesAnyOtherStatementForTheFirstPass) {
   };
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.current + " / " + (c.following.empty() ? "(end)" : c.following[0]));
-    PassRig rig;
+    RunRig rig;
     std::string next;
     EXPECT_EQ(join(rig, c, next), c.written);
     EXPECT_EQ(rig.state.pendingStatement, c.pending);
     EXPECT_EQ(next, c.leftToRead);
-    EXPECT_EQ(rig.log.entries(),
+    EXPECT_EQ(rig.screenLog.entries(),
               (std::vector<testing::ScreenLog::Entry>{{"FIXING IF THEN STATEMENTS", attr(2)}}));
     EXPECT_EQ(rig.console.screen().foreground(), 2);
   }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "pass_fixture.h"
+#include "support/expected_screen.h"
+#include "support/outcomes.h"
+#include "support/run_rig.h"
 
 namespace quorlen {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 using testing::attr;
 using testing::errorOf;
 using testing::linesOf;
-using testing::PassRig;
+using testing::RunRig;
 
 using Lines = std::vector<std::string>;
 
@@ -118,7 +120,7 @@ TEST(MenuConverterTest, TakesAnyNumberOfOptions) {
 }
 
 TEST(MenuConverterTest, ConvertMenuWritesTheDialogAndCountsTheMenu) {
-  PassRig rig;
+  RunRig rig;
   rig.channels.openOutput("c:\\outsput.txt", 2);
   rig.state.currentStatement = "Menu(\"GAME\",\"PLAY\",A,\"QUIT\",B)";
   rig.state.menuNumber = 3;
@@ -127,7 +129,7 @@ TEST(MenuConverterTest, ConvertMenuWritesTheDialogAndCountsTheMenu) {
   EXPECT_EQ(rig.state.currentStatement, "Menu(\"GAME\",\"PLAY\",A,\"QUIT\",B)");
   EXPECT_EQ(rig.console.screen().foreground(), 13);
   using Entry = testing::ScreenLog::Entry;
-  EXPECT_EQ(rig.log.entries(),
+  EXPECT_EQ(rig.screenLog.entries(),
             (std::vector<Entry>{{"FIXING MENU...", attr(4)}, {"FIXED MENU", attr(13)}}));
   Lines expected = dialog("GAME", "\"PLAY\",\"QUIT\"", "MS2") +
                    Lines{"If MS2= 1 ", "Goto A", "If MS2= 2 ", "Goto B"};
@@ -135,12 +137,12 @@ TEST(MenuConverterTest, ConvertMenuWritesTheDialogAndCountsTheMenu) {
 }
 
 TEST(MenuConverterTest, AMalformedMenuWritesNothing) {
-  PassRig rig;
+  RunRig rig;
   rig.channels.openOutput("c:\\outsput.txt", 2);
   rig.state.currentStatement = "Menu(\"T\",\"A\")";
   EXPECT_EQ(errorOf([&] { convertMenu(rig.state); }), kIllegalFunctionCall);
   EXPECT_EQ(rig.state.menuNumber, 1);
-  EXPECT_EQ(rig.log.texts(), std::vector<std::string>{"FIXING MENU..."});
+  EXPECT_EQ(rig.screenLog.texts(), std::vector<std::string>{"FIXING MENU..."});
   EXPECT_EQ(rig.file("outsput.txt"), "");
 }
 

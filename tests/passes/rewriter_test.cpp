@@ -8,7 +8,9 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
-#include "pass_fixture.h"
+#include "support/expected_screen.h"
+#include "support/outcomes.h"
+#include "support/run_rig.h"
 
 namespace quorlen {
 namespace {

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "pass_fixture.h"
+#include "support/expected_screen.h"
+#include "support/outcomes.h"
+#include "support/run_rig.h"
 
 namespace quorlen {
 namespace {
 
 using testing::errorOf;
 using testing::linesOf;
-using testing::PassRig;
+using testing::RunRig;
 
 using Lines = std::vector<std::string>;
 
@@ -23,8 +25,8 @@ struct SplitCase {
   Lines statements;
 };
 
-Lines split(PassRig& rig, const std::string& source) {
-  rig.drive.files["PROG.txt"] = source;
+Lines split(RunRig& rig, const std::string& source) {
+  rig.memory.files["PROG.txt"] = source;
   rig.state.inputName = "prog";
   splitStatements(rig.state);
   return linesOf(rig.file("outsput2.txt"));
@@ -78,7 +80,7 @@ TEST(SplitterTest, CutsLinesAtColonsOutsideStrings) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
-    PassRig rig;
+    RunRig rig;
     EXPECT_EQ(split(rig, c.source), c.statements);
     EXPECT_FALSE(rig.channels.isOpen(1));
     EXPECT_FALSE(rig.channels.isOpen(2));
@@ -107,14 +109,14 @@ void splitPiece(const std::string& piece, Lines& out) {
 TEST(SplitterTest, AgreesWithReadLineCutAtLineFeedsOnRandomBytes) {
   const char alphabet[] = {'\r', '\n', '\0', '\x1a', '"', ':', 'A'};
   std::mt19937 random(20261223);
-  PassRig rig;
+  RunRig rig;
   int failures = 0;
   for (int i = 0; i < 100'000 && failures < 5; ++i) {
     std::string source;
     const std::size_t size = random() % 13;
     for (std::size_t k = 0; k < size; ++k) source += alphabet[random() % sizeof alphabet];
 
-    rig.drive.files["REF.txt"] = source;
+    rig.memory.files["REF.txt"] = source;
     rig.channels.openInput("REF.txt", 3);
     Lines lines;
     while (!rig.channels.atEnd(3)) lines.push_back(rig.channels.readLine(3));
@@ -145,7 +147,7 @@ TEST(SplitterTest, DropsAByteOrderMarkAtTheStartOfTheFile) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
-    PassRig rig;
+    RunRig rig;
     EXPECT_EQ(split(rig, c.source), c.statements);
   }
 }
@@ -160,12 +162,12 @@ TEST(SplitterTest, ALongProgramWithUnixLineEndsSplitsWhole) {
     expected.push_back("Disp \"X:Y\"");
   }
   ASSERT_GT(source.size(), 32767u);
-  PassRig rig;
+  RunRig rig;
   EXPECT_EQ(split(rig, source), expected);
 }
 
 TEST(SplitterTest, ClearsTheScreenAndAnnouncesItself) {
-  PassRig rig;
+  RunRig rig;
   rig.console.printLine("left from before");
   rig.console.setColor(10);
   split(rig, "A\r\n");
@@ -175,10 +177,10 @@ TEST(SplitterTest, ClearsTheScreenAndAnnouncesItself) {
 }
 
 TEST(SplitterTest, AMissingSourceRaises53BeforeTheStatementFileIsMade) {
-  PassRig rig;
+  RunRig rig;
   rig.state.inputName = "none";
   EXPECT_EQ(errorOf([&] { splitStatements(rig.state); }), kFileNotFound);
-  EXPECT_EQ(rig.drive.files.count("outsput2.txt"), 0u);
+  EXPECT_EQ(rig.memory.files.count("outsput2.txt"), 0u);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "calc/ti89_program.h"
-#include "calc/tifiles/read_back.h"
 #include "support/ti83_encoder.h"
+#include "support/tifiles_read_back.h"
 
 namespace quorlen {
 namespace {

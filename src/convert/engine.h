@@ -1,0 +1,38 @@
+// One conversion without a screen or keys: program text in, the target file's bytes and the
+// messages about the source's lines out. The work files live in memory.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen {
+
+struct Diagnostic {
+  long line = 0;         // line of the source; 0 when the message is about no one line
+  bool isError = false;  // an error (nothing is written) or a warning
+  std::string text;
+};
+
+enum class TargetKind {
+  kText,        // the TI-89 program text file the interactive run writes
+  kTi89Program  // a TI-89 program file (.89p)
+};
+
+struct ConvertOutcome {
+  bool converted = false;  // no error: `target` holds the file
+  std::string target;
+  std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
+  bool targetError = false;             // the error is about the target as a whole
+};
+
+// Converts `sourceText` as the interactive run converts the program of input name `inputName`
+// into the target of output name `outputName`. For a TI-89 program file, `variableName` is its
+// name (lower case, valid). `tokenWarnings`, when given, are the warnings on the tokens of later
+// models that a program file named; their texts are then not looked for.
+ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
+                               const std::string& outputName, TargetKind kind,
+                               const std::string& variableName = "",
+                               const std::vector<Diagnostic>* tokenWarnings = nullptr);
+
+}  // namespace quorlen

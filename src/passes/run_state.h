@@ -1,0 +1,57 @@
+// The state one run shares between its steps: the console, the channels, the random numbers and
+// the module-level values of the conversion. Passed by reference to every step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/channels.h"
+#include "base/console.h"
+#include "base/errors.h"
+#include "base/random.h"
+#include "passes/source_map.h"
+
+namespace quorlen {
+
+// The two work files of a run. The statement file is written both ways; the names compare
+// without regard to case, and the splitter, which creates it, gives it the small letters.
+inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
+inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
+inline constexpr const char* kWorkFile = "c:\\outsput.txt";
+
+struct RunState {
+  RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
+
+  Console& console;
+  Channels& channels;
+  Random& random;
+
+  std::string currentStatement;  // the statement the first pass is working on
+  long menuNumber = 1;           // picks the variable of the next converted menu
+  std::string outputName;        // typed on the output-name screen
+  std::string inputName;         // typed on the input-name screen
+  // The error that ended the run on the fatal-error path or with the unhandled-error report.
+  std::optional<RunTimeError> endingError;
+
+  // A statement already read from the statement file that the first pass takes as its next
+  // current statement before it reads on (the joiner leaves the statement after an If here).
+  std::optional<std::string> pendingStatement;
+
+  // The files the two names stand for. A run that is not typed (the convert command) sets them
+  // apart from the names, which then go only into the framing lines.
+  std::string sourcePath;  // "" for "C:\" + input name + ".txt"
+  std::string targetPath;  // "" for "c:\" + output name + ".txt"
+  // Where each statement came from; only the convert command keeps one (the interactive run
+  // names no source lines, and a map of a long program costs memory).
+  SourceMap* sourceMap = nullptr;
+
+  std::string sourceFile() const {
+    return sourcePath.empty() ? "C:\\" + inputName + ".txt" : sourcePath;
+  }
+  std::string targetFile() const {
+    return targetPath.empty() ? "c:\\" + outputName + ".txt" : targetPath;
+  }
+};
+
+}  // namespace quorlen

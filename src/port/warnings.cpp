@@ -1,0 +1,285 @@
+#include "port/warnings.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "calc/ti83_program.h"
+#include "passes/menu_converter.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr char kHidden = '\x01';
+
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The statement with the insides of its strings hidden, so that nothing in a text is taken for
+// a command. A store arrow ends an open string, as it does on the calculator.
+std::string codeOf(std::string_view statement) {
+  std::string code(statement);
+  bool inString = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code[i] == '"') {
+      inString = !inString;
+    } else if (inString) {
+      const bool arrow = code[i] == '\xFC' || code.compare(i, 3, "\xE2\x86\x92") == 0;
+      if (arrow) {
+        inString = false;
+      } else {
+        code[i] = kHidden;
+      }
+    }
+  }
+  return code;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+char listDigit(std::string_view name) {
+  return name.size() == 2 ? name[1] : static_cast<char>('1' + (name[3] - '\x81'));
+}
+
+// The words the warnings look for in the code, found in one scan of it.
+enum Word : int {
+  kGetKey,
+  kText,
+  kRandInt,
+  kList,
+  kSub,
+  kLength,
+  kIncrement,
+  kDecrement,
+  kProgram,
+  kLaterToken,
+  kWordCount
+};
+
+struct Probe {
+  std::string_view text;
+  Word word;
+  std::string_view model;  // for tokens of later models
+};
+
+struct Found {
+  std::array<std::size_t, kWordCount> at;
+  const Probe* later = nullptr;
+  Found() { at.fill(std::string_view::npos); }
+  bool has(Word w) const { return at[w] != std::string_view::npos; }
+};
+
+// The list L1 to L6 at `at` (typed, or as the calculator's own L₁ to L₆): its length, or 0.
+std::size_t listAt(std::string_view code, std::size_t at) {
+  std::string_view rest = code.substr(at + 1);
+  if (!rest.empty() && rest[0] >= '1' && rest[0] <= '6' &&
+      (rest.size() == 1 || !isDigit(rest[1]))) {
+    return 2;
+  }
+  // L₁ to L₆: E2 82 81 to E2 82 86.
+  if (rest.size() >= 3 && rest.substr(0, 2) == "\xE2\x82" && rest[2] >= '\x81' &&
+      rest[2] <= '\x86') {
+    return 4;
+  }
+  return 0;
+}
+
+class Probes {
+ public:
+  Probes() {
+    const Probe fixed[] = {
+        {"getKey", kGetKey, ""},  {"Text(", kText, ""},     {"randInt(", kRandInt, ""},
+        {"L", kList, ""},         {"sub(", kSub, ""},       {"length(", kLength, ""},
+        {"IS>(", kIncrement, ""}, {"DS<(", kDecrement, ""}, {"prgm", kProgram, ""}};
+    for (const Probe& probe : fixed) add(probe);
+    // Tokens of later models whose text cannot be read as anything of the TI-83 Plus: not only
+    // capitals (which read as variables multiplied), at least three bytes.
+    for (const Ti83Token& token : ti83Tokens()) {
+      if (token.model == "TI-83+" || token.text.size() < 3) continue;
+      bool onlyCapitals = true;
+      for (char c : token.text) {
+        if (!((c >= 'A' && c <= 'Z') || isDigit(c) || c == ' ' || c == '-')) onlyCapitals = false;
+      }
+      if (!onlyCapitals) add(Probe{token.text, kLaterToken, token.model});
+    }
+  }
+
+  Found find(std::string_view code) const {
+    Found found;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const auto& candidates = byFirstByte_[static_cast<unsigned char>(code[i])];
+      if (candidates.empty()) continue;
+      // A word does not begin inside another one.
+      if (isLetter(code[i]) && i > 0 && isLetter(code[i - 1])) continue;
+      for (const Probe& probe : candidates) {
+        if (!code.substr(i).starts_with(probe.text)) continue;
+        if (probe.word == kList && listAt(code, i) == 0) continue;
+        if (probe.word == kLaterToken) {
+          if (found.later == nullptr) found.later = &probe;
+        } else if (!found.has(probe.word)) {
+          found.at[probe.word] = i;
+        }
+      }
+    }
+    return found;
+  }
+
+ private:
+  void add(const Probe& probe) {
+    byFirstByte_[static_cast<unsigned char>(probe.text[0])].push_back(probe);
+  }
+  std::array<std::vector<Probe>, 256> byFirstByte_;
+};
+
+const Probes& probes() {
+  static const Probes table;
+  return table;
+}
+
+// What Disp shows first is a string literal or a string variable, which & can join.
+bool isStringFirst(std::string_view shown) {
+  if (shown.starts_with("\"")) return true;
+  return shown.size() >= 4 && shown.starts_with("Str") && isDigit(shown[3]) &&
+         (shown.size() == 4 || shown[4] == ',');
+}
+
+// The name behind "prgm": letters, digits and theta.
+std::string programName(std::string_view rest) {
+  std::size_t n = 0;
+  while (n < rest.size()) {
+    if (isLetter(rest[n]) || isDigit(rest[n])) {
+      ++n;
+    } else if (rest.substr(n).starts_with("\xCE\xB8")) {
+      n += 2;
+    } else if (rest[n] == '\xC1') {
+      ++n;
+    } else {
+      break;
+    }
+  }
+  return std::string(rest.substr(0, n));
+}
+
+}  // namespace
+
+std::string laterTokenWarning(std::string_view text, std::string_view model) {
+  return std::string(trimmed(text)) + " is a command of later models (" + std::string(model) +
+         "), not of the TI-83 Plus: it has no TI-89 form here; write one by hand";
+}
+
+std::vector<std::string> statementWarnings(std::string_view statement, bool laterTokens) {
+  std::vector<std::string> warnings;
+  std::string hidden;
+  std::string_view code = statement;
+  if (statement.find('"') != std::string_view::npos) {
+    hidden = codeOf(statement);
+    code = hidden;
+  }
+  const std::string_view command = trimmed(code);
+
+  if (command == "End" && statement != "End") {
+    warnings.emplace_back(
+        "End with spaces around it is not taken as a block end: write End alone on its line");
+  }
+  if (command.starts_with("Repeat")) {
+    warnings.emplace_back(
+        "the TI-89 has no Repeat: write Loop, the body, If condition:Exit, then EndLoop");
+  }
+  if (statement.starts_with("DispGraph")) {
+    warnings.emplace_back("DispGraph: write DispG on the TI-89");
+  } else if (statement.starts_with("DispTable")) {
+    warnings.emplace_back("DispTable: write DispTbl on the TI-89");
+  } else if (statement.starts_with("Disp") &&
+             !isStringFirst(statement.substr(std::min<std::size_t>(statement.size(), 5)))) {
+    warnings.emplace_back(
+        "Disp of something that is not a string: the spaces are joined to it with &, which joins "
+        "strings only; write Disp string(value)");
+  }
+  const Found found = probes().find(code);
+  if (found.has(kGetKey)) {
+    warnings.emplace_back(
+        "getKey: write getKey() on the TI-89, and check the key codes it is compared with: the "
+        "TI-89 has other ones");
+  }
+  if (found.has(kText)) {
+    warnings.emplace_back(
+        "Text( becomes PxlText with the arguments in the TI-83 Plus order: PxlText takes the "
+        "string first (PxlText string,row,column)");
+  }
+  if (found.has(kRandInt)) {
+    warnings.emplace_back("randInt( is not on the TI-89: write rand(B-A+1)+A-1 for randInt(A,B)");
+  }
+  if (found.has(kList) && !command.starts_with("Lbl ") && !command.starts_with("Goto ")) {
+    const std::string list(code.substr(found.at[kList], listAt(code, found.at[kList])));
+    const char d = listDigit(list);
+    warnings.push_back(list + ": TI-89 lists are variables such as l" + d +
+                       ", indexed with [ ]: write l" + d + "[2] for " + list + "(2)");
+  }
+  if (found.has(kSub)) warnings.emplace_back("sub(: write mid( on the TI-89");
+  if (found.has(kLength)) warnings.emplace_back("length(: write dim( on the TI-89");
+  if (found.has(kIncrement)) {
+    warnings.emplace_back("IS>( is not on the TI-89: write A+1→A and If A>B instead");
+  }
+  if (found.has(kDecrement)) {
+    warnings.emplace_back("DS<( is not on the TI-89: write A-1→A and If A<B instead");
+  }
+  if (found.has(kProgram)) {
+    const std::string name = programName(code.substr(found.at[kProgram] + 4));
+    warnings.push_back("prgm" + name + ": the TI-89 calls a program by its name: write " +
+                       (name.empty() ? std::string("name") : name) + "()");
+  }
+  if ((command.starts_with("Input") || command.starts_with("Prompt")) &&
+      code.find("Str") != std::string::npos) {
+    const std::size_t at = code.find("Str");
+    if (at + 3 < code.size() && isDigit(code[at + 3])) {
+      warnings.push_back("Input into " + std::string(code.substr(at, 4)) +
+                         ": the TI-89 reads a string with InputStr: write InputStr \"prompt\",str" +
+                         code[at + 3]);
+    }
+  }
+  for (std::string_view keyword : {"Lbl ", "Goto "}) {
+    if (command.starts_with(keyword) && command.size() > keyword.size() &&
+        isDigit(command[keyword.size()])) {
+      const std::string label(command.substr(keyword.size()));
+      warnings.push_back(std::string(keyword) + label +
+                         ": TI-89 labels are names that begin with a letter: write " +
+                         std::string(keyword) + "lbl" + label);
+    }
+  }
+  if (code.find("Menu(") != std::string_view::npos) {
+    // The labels the menu jumps to, as the converter takes them apart; a malformed menu is an
+    // error of its own.
+    std::string menu(statement);
+    if (menu.empty() || menu.back() != ')') menu += ')';
+    try {
+      for (const std::string& line : buildMenu(menu, 1)) {
+        if (line.starts_with("Goto ") && line.size() > 5 && isDigit(line[5])) {
+          const std::string label = line.substr(5);
+          warnings.push_back("Menu( jumps to label " + label +
+                             ": TI-89 labels are names that begin with a letter: write lbl" +
+                             label + " in the Menu( and its Lbl");
+          break;
+        }
+      }
+    } catch (const RunTimeError&) {
+    }
+  }
+  if (found.later != nullptr && laterTokens) {
+    warnings.push_back(laterTokenWarning(found.later->text, found.later->model));
+  }
+  return warnings;
+}
+
+}  // namespace quorlen
