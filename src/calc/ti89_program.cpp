@@ -39,13 +39,27 @@ std::optional<unsigned char> singleByteSymbol(unsigned char b) {
   }
 }
 
-// The TI-83 Plus negation sign (its text is the raised minus) is the TI-89 negation sign, so a
-// negative number stays a negative number.
-constexpr char32_t kTi83Negation = 0x207B;
-constexpr unsigned char kTi89Negation = 0xAD;
+// Characters of the TI-83 Plus text that stand for a TI-89 byte shown as another character.
+struct Alias {
+  char32_t codePoint;
+  unsigned char byte;
+};
+constexpr Alias kTi83Aliases[] = {
+    // The negation sign (the raised minus), so a negative number stays a negative number.
+    {0x207B, 0xAD},
+    // The exponent ᴇ and the imaginary unit 𝑖.
+    {0x1D07, 0x95},
+    {0x1D456, 0x97},
+    // The conversion arrow of ►DMS and its kind.
+    {0x25BA, 0x12},
+};
 
 std::optional<unsigned char> ti89Byte(char32_t c) {
-  if (c == kTi83Negation) return kTi89Negation;
+  if (c >= 0x80) {
+    for (const Alias& alias : kTi83Aliases) {
+      if (alias.codePoint == c) return alias.byte;
+    }
+  }
   const tables::Ti89Char* begin = tables::kTi89Chars;
   const tables::Ti89Char* end = begin + tables::kTi89CharCount;
   const tables::Ti89Char* found = std::lower_bound(

@@ -65,7 +65,12 @@ TEST(Ti89ProgramFile, TurnsEachCharacterIntoItsTi89Byte) {
       {"\\\\->\\", "\\\x16"},
       {"a\\b\\", "a\\b\\"},
       {"~ {}|", "~ {}|"},
-      {"⁻5-2", "\xAD" "5-2"},  // the TI-83 Plus negation is the TI-89 negation, minus stays
+      {"⁻5-2", "\2555-2"},  // the TI-83 Plus negation is the TI-89 negation, minus stays
+      // The exponent, the imaginary unit and the conversion arrow as the TI-83 Plus writes them,
+      // and as the TI-89 character set shows them (octal escapes: 225 is byte 95, 227 is 97).
+      {"1ᴇ5+2𝑖", "1\2255+2\227"},
+      {"1𝖤5+2𝒊", "1\2255+2\227"},
+      {"X►DMS:Y▸Rect", "X\022DMS:Y\022Rect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
