@@ -80,21 +80,39 @@ TEST(Ti89ProgramFile, TurnsEachCharacterIntoItsTi89Byte) {
   EXPECT_EQ(textOf({"◆αΓ", "⤴✓∈", "ÿ"}), "\x7F\x80\x82\r\x0B\x0F\x1F\r\xFF");
 }
 
+// The characters of a line with no TI-89 byte, as the error lists them.
+std::vector<std::string> charactersOf(const Ti89CharError& e) {
+  std::vector<std::string> characters;
+  for (const Ti89MissingChar& c : e.characters) characters.push_back(c.character);
+  return characters;
+}
+
 TEST(Ti89ProgramFile, NamesTheLineAndTheCharacterWithNoTi89Byte) {
   struct Case {
-    std::string line, character, what;
+    std::string line;
+    std::vector<std::string> characters;
+    std::string what;
   };
   const std::vector<Case> cases = {
-      {"Disp ʟA", "ʟ", "the character ʟ (U+029F) has no TI-89 byte"},
-      {"½", "½", "the character ½ (U+00BD) has no TI-89 byte"},
-      {"x\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82",
+      {"Disp ʟA", {"ʟ"}, "the character ʟ (U+029F) has no TI-89 byte"},
+      {"½", {"½"}, "the character ½ (U+00BD) has no TI-89 byte"},
+      {"x\xF0\x9F\x99\x82",
+       {"\xF0\x9F\x99\x82"},
        "the character \xF0\x9F\x99\x82 (U+1F642) has no TI-89 byte"},
-      {"a\tb", "\t", "the control character (U+0009) has no TI-89 byte"},
-      {"\x81", "\x81", "the byte 81 (not UTF-8) has no TI-89 byte"},          // no UTF-8, no symbol
-      {"\xE2\x86", "\xE2", "the byte E2 (not UTF-8) has no TI-89 byte"},      // a cut sequence
-      {"\xC0\xBC", "\xC0", "the byte C0 (not UTF-8) has no TI-89 byte"},      // an overlong '<'
-      {"\xED\xA0\x80", "\xED", "the byte ED (not UTF-8) has no TI-89 byte"},  // a surrogate
-      {"\x95", "\x95", "the byte 95 (not UTF-8) has no TI-89 byte"},
+      {"a\tb", {"\t"}, "the control character (U+0009) has no TI-89 byte"},
+      {"\x81", {"\x81"}, "the byte 81 (not UTF-8) has no TI-89 byte"},  // no UTF-8, no symbol
+      {"\x95", {"\x95"}, "the byte 95 (not UTF-8) has no TI-89 byte"},
+      // Bytes that are no UTF-8 sequence count one by one: a cut sequence, an overlong '<', a
+      // surrogate.
+      {"\xE2\x86", {"\xE2", "\x86"}, "the byte E2 (not UTF-8) has no TI-89 byte (nor 1 more)"},
+      {"\xC0\xBC", {"\xC0", "\xBC"}, "the byte C0 (not UTF-8) has no TI-89 byte (nor 1 more)"},
+      {"\xED\xA0\x80",
+       {"\xED", "\xA0", "\x80"},
+       "the byte ED (not UTF-8) has no TI-89 byte (nor 2 more)"},
+      // Each character once, in the order of the line.
+      {"½ʟA½ʟB\x81½",
+       {"½", "ʟ", "\x81"},
+       "the character ½ (U+00BD) has no TI-89 byte (nor 2 more)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,8 +121,27 @@ TEST(Ti89ProgramFile, NamesTheLineAndTheCharacterWithNoTi89Byte) {
       ADD_FAILURE() << "written without an error";
     } catch (const Ti89CharError& e) {
       EXPECT_EQ(e.line, 4);
-      EXPECT_EQ(e.character, c.character);
+      EXPECT_EQ(e.character, c.characters[0]);
+      EXPECT_EQ(charactersOf(e), c.characters);
+      for (const Ti89MissingChar& missing : e.characters) EXPECT_EQ(missing.line, 4);
       EXPECT_EQ(std::string(e.what()), c.what);
+    }
+  }
+}
+
+TEST(Ti89ProgramFile, NamesEveryCharacterWithNoTi89ByteOnEachOfItsLines) {
+  // Also past the largest text: the lines after it are still read.
+  const std::string long_(kMaxTi89TextBytes, 'x');
+  try {
+    ti89ProgramFile("t", {"()", "Prgm", "Disp \"ʟ½\"", "Disp 1", long_, "ʟ:ʟ", "EndPrgm", "€"});
+    ADD_FAILURE() << "written without an error";
+  } catch (const Ti89CharError& e) {
+    ASSERT_EQ(e.characters.size(), 4u);
+    const std::pair<long, std::string> expected[] = {{3, "ʟ"}, {3, "½"}, {6, "ʟ"}, {8, "€"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(e.characters[i].line, expected[i].first);
+      EXPECT_EQ(e.characters[i].character, expected[i].second);
+      EXPECT_EQ(e.characters[i].program, 0u);
     }
   }
 }
@@ -129,6 +166,27 @@ TEST(Ti89Name, IsOneToEightLettersDigitsOrUnderscoresALetterFirst) {
     EXPECT_FALSE(isValidTi89Name(name)) << name;
   }
   EXPECT_THROW(ti89ProgramFile("Game", {"()"}), std::invalid_argument);
+}
+
+TEST(Ti89Name, TheNamesTheTi89KeepsAreRefused) {
+  // Commands, functions, words of the language, system variables and the numbered families, in
+  // any case.
+  for (std::string_view name : {"solve", "factor", "line", "sin", "ans", "Disp", "ENDPRGM", "and",
+                                "getkey", "xmin", "main", "y1", "y99", "xt5", "ui12", "c3", "r1"}) {
+    EXPECT_TRUE(isReservedTi89Name(name)) << name;
+  }
+  for (std::string_view name : {"game", "a", "x", "t", "sine", "lines", "solver", "y0", "y01",
+                                "y100", "yy1", "q2", "c", "demo89", "", "abcdefghi"}) {
+    EXPECT_FALSE(isReservedTi89Name(name)) << name;
+  }
+  try {
+    ti89ProgramFile("solve", {"()", "Prgm", "", "EndPrgm"});
+    ADD_FAILURE() << "written without an error";
+  } catch (const CalcFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the TI-89 keeps the name solve for itself (a command, a function or a system "
+              "variable): the program needs another name");
+  }
 }
 
 }  // namespace
