@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorlen {
@@ -186,6 +187,84 @@ TEST(Ti89Name, TheNamesTheTi89KeepsAreRefused) {
     EXPECT_EQ(std::string(e.what()),
               "the TI-89 keeps the name solve for itself (a command, a function or a system "
               "variable): the program needs another name");
+  }
+}
+
+// Made by hand from the layout: the folder entry and two programs in the table, the file's size,
+// then each program's zero bytes, object and checksum.
+TEST(Ti89GroupFile, WritesTheBytesOfAHandMadeGroupOfTwo) {
+  const std::string expected =
+      fromHex("2a2a5449 38392a2a 0100 6d61696e 00000000") + std::string(40, '\0') +
+      fromHex("0300") +
+      // The folder "main" (1F) with two variables, at the first program's offset 114.
+      fromHex("72000000 6d61696e 00000000 1f 00 0200") +
+      fromHex("72000000 70726f67 00000000 12 00 0000") +
+      fromHex("95000000 61620000 00000000 12 00 0000") + fromHex("bd000000 a55a") +
+      fromHex(
+          "00000000 001b 2829 0d 5072676d 0d0d0d 456e645072676d 00 0008 "
+          "19 e4 e5 00 00 08 dc b107") +
+      fromHex(
+          "00000000 0020 2829 0d 5072676d 0d 44697370 20 31 0d 456e645072676d 00 0008 "
+          "19 e4 e5 00 00 08 dc 8a09");
+  EXPECT_EQ(ti89GroupFile({{"prog", {"()", "Prgm", "", "", "EndPrgm"}},
+                           {"ab", {"()", "Prgm", "Disp 1", "EndPrgm"}}}),
+            expected);
+}
+
+TEST(Ti89GroupFile, HoldsEachProgramAsItsOwnFileWould) {
+  const std::vector<Ti89Program> programs = {
+      {"one", {"()", "Prgm", "Disp \"α\\->\\β\"", "EndPrgm"}},
+      {"two", {"()", "Prgm", "", "EndPrgm"}},
+      {"three", {"()", "Prgm", "1ᴇ3\\->\\x", "EndPrgm"}},
+  };
+  const std::string group = ti89GroupFile(programs);
+  std::size_t at = 60 + 16 * 4 + 6;
+  for (const Ti89Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    // A program file's data: its zero bytes, the object and the checksum.
+    const std::string single = ti89ProgramFile(program.name, program.lines);
+    const std::string data = single.substr(82);
+    EXPECT_EQ(group.substr(at, data.size()), data);
+    at += data.size();
+  }
+  EXPECT_EQ(at, group.size());
+}
+
+TEST(Ti89GroupFile, RefusesWhatNoGroupCanHold) {
+  EXPECT_THROW(ti89GroupFile({}), std::invalid_argument);
+  EXPECT_THROW(ti89GroupFile({{"Game", {"()"}}}), std::invalid_argument);
+  const std::vector<std::string> empty = {"()", "Prgm", "", "EndPrgm"};
+  try {
+    ti89GroupFile({{"game", empty}, {"demo", empty}, {"game", empty}});
+    ADD_FAILURE() << "written without an error";
+  } catch (const CalcFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "two programs are named game: a TI-89 folder holds one variable of a name");
+  }
+  EXPECT_THROW(ti89GroupFile({{"game", empty}, {"factor", empty}}), CalcFileError);
+  const std::string large(kMaxTi89TextBytes, 'x');
+  try {
+    ti89GroupFile({{"game", empty}, {"big", {"()", large}}});
+    ADD_FAILURE() << "written without an error";
+  } catch (const CalcFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the program big is too large for a TI-89 file (more than 65525 bytes of text)");
+  }
+}
+
+TEST(Ti89GroupFile, NamesEveryCharacterWithNoTi89ByteWithItsProgram) {
+  try {
+    ti89GroupFile({{"a", {"()", "ʟA"}}, {"b", {"()", "Disp 1"}}, {"c", {"½", "x", "ʟ"}}});
+    ADD_FAILURE() << "written without an error";
+  } catch (const Ti89CharError& e) {
+    ASSERT_EQ(e.characters.size(), 3u);
+    const std::tuple<std::size_t, long, std::string> expected[] = {
+        {0, 2, "ʟ"}, {2, 1, "½"}, {2, 3, "ʟ"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(e.characters[i].program, std::get<0>(expected[i]));
+      EXPECT_EQ(e.characters[i].line, std::get<1>(expected[i]));
+      EXPECT_EQ(e.characters[i].character, std::get<2>(expected[i]));
+    }
   }
 }
 
