@@ -1,8 +1,10 @@
 #include "calc/ti89_program.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "calc/tables.h"
@@ -39,13 +41,27 @@ std::optional<unsigned char> singleByteSymbol(unsigned char b) {
   }
 }
 
-// The TI-83 Plus negation sign (its text is the raised minus) is the TI-89 negation sign, so a
-// negative number stays a negative number.
-constexpr char32_t kTi83Negation = 0x207B;
-constexpr unsigned char kTi89Negation = 0xAD;
+// Characters of the TI-83 Plus text that stand for a TI-89 byte shown as another character.
+struct Alias {
+  char32_t codePoint;
+  unsigned char byte;
+};
+constexpr Alias kTi83Aliases[] = {
+    // The negation sign (the raised minus), so a negative number stays a negative number.
+    {0x207B, 0xAD},
+    // The exponent ᴇ and the imaginary unit 𝑖.
+    {0x1D07, 0x95},
+    {0x1D456, 0x97},
+    // The conversion arrow of ►DMS and its kind.
+    {0x25BA, 0x12},
+};
 
 std::optional<unsigned char> ti89Byte(char32_t c) {
-  if (c == kTi83Negation) return kTi89Negation;
+  if (c >= 0x80) {
+    for (const Alias& alias : kTi83Aliases) {
+      if (alias.codePoint == c) return alias.byte;
+    }
+  }
   const tables::Ti89Char* begin = tables::kTi89Chars;
   const tables::Ti89Char* end = begin + tables::kTi89CharCount;
   const tables::Ti89Char* found = std::lower_bound(
@@ -80,8 +96,11 @@ std::optional<std::pair<std::size_t, char32_t>> utf8At(std::string_view s, std::
   return std::pair{size, c};
 }
 
-// One line of program text in TI-89 bytes, added to `out`.
-void appendLine(std::string& out, std::string_view line, long lineNumber) {
+// One line of program text in TI-89 bytes, added to `out`. A character without a byte is added to
+// `missing`, once for the line.
+void appendLine(std::string& out, std::string_view line, std::size_t program, long lineNumber,
+                std::vector<Ti89MissingChar>& missing) {
+  std::set<std::string_view> missingHere;
   for (std::size_t i = 0; i < line.size();) {
     auto b = static_cast<unsigned char>(line[i]);
     if (b == '\\') {
@@ -104,10 +123,39 @@ void appendLine(std::string& out, std::string_view line, long lineNumber) {
     } else {
       byte = singleByteSymbol(b);
     }
-    if (!byte) throw Ti89CharError(lineNumber, std::string(line.substr(i, size)));
-    out += static_cast<char>(*byte);
+    if (byte) {
+      out += static_cast<char>(*byte);
+    } else if (std::string_view c = line.substr(i, size); missingHere.insert(c).second) {
+      missing.push_back({program, lineNumber, std::string(c)});
+    }
     i += size;
   }
+}
+
+// A program's text in TI-89 bytes, its lines broken by 0x0D.
+struct Text {
+  std::string bytes;
+  std::size_t cursor = 0;  // the editor's cursor: the start of the body, after "()" and "Prgm"
+  bool tooLarge = false;   // longer than kMaxTi89TextBytes; `bytes` then holds only the start
+};
+
+Text encodeText(const std::vector<std::string>& lines, std::size_t program,
+                std::vector<Ti89MissingChar>& missing) {
+  Text text;
+  // Past the limit the lines are still read, so that every character without a byte is named.
+  std::string rest;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& out = text.tooLarge ? rest : text.bytes;
+    rest.clear();
+    if (i > 0) out += kLineBreak;
+    if (i == 2) text.cursor = out.size();
+    appendLine(out, lines[i], program, static_cast<long>(i + 1), missing);
+    if (text.bytes.size() > kMaxTi89TextBytes) {
+      text.tooLarge = true;
+      text.bytes.resize(kMaxTi89TextBytes);
+    }
+  }
+  return text;
 }
 
 void putWord(std::string& out, unsigned value) {  // little-endian
@@ -115,7 +163,7 @@ void putWord(std::string& out, unsigned value) {  // little-endian
   out += static_cast<char>(value >> 8 & 0xFF);
 }
 
-void putLong(std::string& out, unsigned long value) {  // little-endian
+void putLong(std::string& out, std::uint64_t value) {  // little-endian, 32 bits
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift & 0xFF);
 }
 
@@ -144,12 +192,73 @@ std::string describe(const std::string& character) {
   return "the character " + character + buffer;
 }
 
+std::string describeAll(const std::vector<Ti89MissingChar>& characters) {
+  if (characters.empty()) throw std::invalid_argument("no character without a TI-89 byte");
+  std::string what = describe(characters.front().character) + " has no TI-89 byte";
+  if (characters.size() > 1) {
+    what += " (nor " + std::to_string(characters.size() - 1) + " more)";
+  }
+  return what;
+}
+
+void checkName(std::string_view name) {
+  if (!isValidTi89Name(name) ||
+      std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    throw std::invalid_argument("not a lower-case TI-89 name: " + std::string(name));
+  }
+  if (isReservedTi89Name(name)) {
+    throw CalcFileError("the TI-89 keeps the name " + std::string(name) +
+                        " for itself (a command, a function or a system variable): the program "
+                        "needs another name");
+  }
+}
+
+std::string tooLarge(std::string_view name, bool inGroup) {
+  return "the program" + (inGroup ? " " + std::string(name) : std::string()) +
+         " is too large for a TI-89 file (more than " + std::to_string(kMaxTi89TextBytes) +
+         " bytes of text)";
+}
+
+// The variable's data object: its length, the text, and the trailer of a program kept as text
+// ("parse before running").
+std::string programObject(const Text& text) {
+  std::string object;
+  object.reserve(text.bytes.size() + 12);
+  putBigWord(object, text.bytes.size() + 10);
+  object += text.bytes;
+  object += '\0';
+  putBigWord(object, text.cursor);
+  object += "\x19\xE4\xE5\x00\x00\x08\xDC"sv;
+  return object;
+}
+
+unsigned checksum(std::string_view object) {
+  unsigned sum = 0;
+  for (char c : object) sum += static_cast<unsigned char>(c);
+  return sum & 0xFFFF;
+}
+
+constexpr std::string_view kFolder = "main";
+constexpr unsigned char kProgramType = 0x12;
+constexpr unsigned char kFolderType = 0x1F;
+
+// Signature, folder and comment, up to the count of entries.
+void putHead(std::string& file) {
+  file += "**TI89**\x01\x00"sv;
+  putName(file, kFolder);
+  file.append(40, '\0');  // comment
+}
+
 }  // namespace
 
 Ti89CharError::Ti89CharError(long line_, std::string character_)
-    : std::runtime_error(describe(character_) + " has no TI-89 byte"),
-      line(line_),
-      character(std::move(character_)) {}
+    : Ti89CharError(std::vector<Ti89MissingChar>{{0, line_, std::move(character_)}}) {}
+
+Ti89CharError::Ti89CharError(std::vector<Ti89MissingChar> characters_)
+    : std::runtime_error(describeAll(characters_)),
+      line(characters_.front().line),
+      character(characters_.front().character),
+      characters(std::move(characters_)) {}
 
 bool isValidTi89Name(std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -161,45 +270,89 @@ bool isValidTi89Name(std::string_view name) {
 }
 
 std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines) {
-  if (!isValidTi89Name(name) ||
-      std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    throw std::invalid_argument("not a lower-case TI-89 name: " + std::string(name));
-  }
-  std::string text;
-  // The editor's cursor stands at the start of the body, after "()" and "Prgm".
-  std::size_t cursor = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += kLineBreak;
-    if (i == 2) cursor = text.size();
-    appendLine(text, lines[i], static_cast<long>(i + 1));
-    if (text.size() > kMaxTi89TextBytes) {
-      throw CalcFileError("the program is too large for a TI-89 file (more than " +
-                          std::to_string(kMaxTi89TextBytes) + " bytes of text)");
-    }
-  }
+  checkName(name);
+  std::vector<Ti89MissingChar> missing;
+  const Text text = encodeText(lines, 0, missing);
+  if (!missing.empty()) throw Ti89CharError(std::move(missing));
+  if (text.tooLarge) throw CalcFileError(tooLarge(name, false));
 
-  // The variable's data object: its length, the text, and the trailer of a program kept as
-  // text ("parse before running").
-  std::string object;
-  putBigWord(object, text.size() + 10);
-  object += text;
-  object += '\0';
-  putBigWord(object, cursor);
-  object += "\x19\xE4\xE5\x00\x00\x08\xDC"sv;
-
-  std::string file("**TI89**\x01\x00"sv);
-  putName(file, "main");
-  file.append(40, '\0');  // comment
-  putWord(file, 1);       // one entry
-  putLong(file, 0x52);    // where its data begins
+  const std::string object = programObject(text);
+  std::string file;
+  file.reserve(86 + object.size() + 2);
+  putHead(file);
+  putWord(file, 1);     // one entry
+  putLong(file, 0x52);  // where its data begins
   putName(file, name);
-  file += "\x12\x00\x00\x00"sv;  // program, no attributes
+  file += static_cast<char>(kProgramType);
+  file += "\x00\x00\x00"sv;  // no attributes
   putLong(file, 86 + object.size() + 2);
   file += "\xA5\x5A\x00\x00\x00\x00"sv;
   file += object;
-  unsigned sum = 0;
-  for (char c : object) sum += static_cast<unsigned char>(c);
-  putWord(file, sum & 0xFFFF);
+  putWord(file, checksum(object));
+  return file;
+}
+
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
+  if (programs.empty()) throw std::invalid_argument("a group file needs a program");
+  std::set<std::string_view> names;
+  for (const Ti89Program& program : programs) {
+    checkName(program.name);
+    if (!names.insert(program.name).second) {
+      throw CalcFileError("two programs are named " + program.name +
+                          ": a TI-89 folder holds one variable of a name");
+    }
+  }
+  if (programs.size() > kMaxTi89GroupPrograms) {
+    throw CalcFileError("more than " + std::to_string(kMaxTi89GroupPrograms) +
+                        " programs for one TI-89 group file");
+  }
+
+  std::vector<Ti89MissingChar> missing;
+  std::vector<std::string> objects;
+  objects.reserve(programs.size());
+  const char* large = nullptr;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const Text text = encodeText(programs[i].lines, i, missing);
+    if (text.tooLarge && large == nullptr) large = programs[i].name.c_str();
+    if (missing.empty() && large == nullptr) objects.push_back(programObject(text));
+  }
+  if (!missing.empty()) throw Ti89CharError(std::move(missing));
+  if (large != nullptr) throw CalcFileError(tooLarge(large, true));
+
+  // The table of entries (the folder first, counting the programs after it), the file's size and
+  // the mark; then each program as four zero bytes, its object and its checksum.
+  const std::size_t entries = programs.size() + 1;
+  const std::uint64_t first = 60 + 16 * entries + 6;
+  std::vector<std::uint64_t> offsets;
+  std::uint64_t size = first;
+  for (const std::string& object : objects) {
+    offsets.push_back(size);
+    size += 4 + object.size() + 2;
+  }
+  if (size > 0xFFFFFFFF) throw CalcFileError("the programs are too large for one TI-89 group file");
+
+  std::string file;
+  file.reserve(static_cast<std::size_t>(size));
+  putHead(file);
+  putWord(file, static_cast<unsigned>(entries));
+  putLong(file, first);
+  putName(file, kFolder);
+  file += static_cast<char>(kFolderType);
+  file += '\0';
+  putWord(file, static_cast<unsigned>(programs.size()));
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    putLong(file, offsets[i]);
+    putName(file, programs[i].name);
+    file += static_cast<char>(kProgramType);
+    file += "\x00\x00\x00"sv;
+  }
+  putLong(file, size);
+  file += "\xA5\x5A"sv;
+  for (const std::string& object : objects) {
+    file += "\x00\x00\x00\x00"sv;
+    file += object;
+    putWord(file, checksum(object));
+  }
   return file;
 }
 

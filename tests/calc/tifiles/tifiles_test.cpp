@@ -51,6 +51,54 @@ TEST(Ti89FileReadBack, TheLibraryNoticesAWrongChecksum) {
   EXPECT_NE(back.checksum, back.storedChecksum);
 }
 
+TEST(Ti89GroupReadBack, TheLibraryReadsTheGroupAndSplitsItIntoItsPrograms) {
+  std::vector<Ti89Program> programs = {
+      {"first", {"()", "Prgm", "Disp \"≥ ¿\"", "EndPrgm"}},
+      {"second", {"()", "Prgm", "", "", "EndPrgm"}},
+      {"third_3", {"()", "Prgm", "5\\->\\a", "EndPrgm"}},
+  };
+  std::vector<std::string> large = {"()", "Prgm"};
+  while (large.size() < 3500) large.push_back("Disp \"\\theta\\ \\!=\\ π ≤ é\"");
+  large.push_back("EndPrgm");
+  programs.push_back({"large", large});
+  const std::string file = ti89GroupFile(programs);
+  const testing::GroupReadBack back = testing::readBackGroup(file, "all.89g");
+  ASSERT_EQ(back.model, CALC_TI89);
+  EXPECT_TRUE(back.isGroup);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.checksum, back.storedChecksum);
+  ASSERT_EQ(back.entries.size(), programs.size());
+  ASSERT_EQ(back.ungroupStatus, 0);
+  ASSERT_EQ(back.ungrouped.size(), programs.size());
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE(programs[i].name);
+    // The object as a program file of its own holds it.
+    const std::string single = ti89ProgramFile(programs[i].name, programs[i].lines);
+    const std::string object = single.substr(86, single.size() - 88);
+    for (const testing::GroupEntry& entry : {back.entries[i], back.ungrouped[i].at(0)}) {
+      EXPECT_EQ(entry.folder, "main");
+      EXPECT_EQ(entry.name, programs[i].name);
+      EXPECT_EQ(entry.type, 0x12u);
+      EXPECT_EQ(entry.attr, 0u);
+      EXPECT_EQ(entry.data, object);
+    }
+    EXPECT_EQ(back.ungrouped[i].size(), 1u);
+  }
+}
+
+// The library groups two program files as the writer does, but for the comment.
+TEST(Ti89GroupReadBack, TheLibraryGroupsTwoProgramFilesIntoTheSameBytes) {
+  const std::vector<Ti89Program> programs = {{"prog", {"()", "Prgm", "", "", "EndPrgm"}},
+                                             {"ab", {"()", "Prgm", "Disp 1", "EndPrgm"}}};
+  std::string library =
+      testing::libraryGroupOf({{"prog.89p", ti89ProgramFile("prog", programs[0].lines)},
+                               {"ab.89p", ti89ProgramFile("ab", programs[1].lines)}});
+  std::string ours = ti89GroupFile(programs);
+  ASSERT_EQ(library.size(), ours.size());
+  library.replace(18, 40, 40, '\0');
+  EXPECT_EQ(library, ours);
+}
+
 // The test-side encoder writes .8xp files as the link software reads them.
 TEST(Ti83FileReadBack, TheLibraryReadsTheTestEncodersFiles) {
   std::string tokens = testing::ti83TokensOf("Disp \"HI\"\r\n5→A");
