@@ -52,7 +52,7 @@ constexpr Alias kTi83Aliases[] = {
     // The exponent ᴇ and the imaginary unit 𝑖.
     {0x1D07, 0x95},
     {0x1D456, 0x97},
-    // The conversion arrow of ►DMS and its kind.
+    // The conversion arrow, as in ►DMS.
     {0x25BA, 0x12},
 };
 
@@ -148,7 +148,7 @@ Text encodeText(const std::vector<std::string>& lines, std::size_t program,
     std::string& out = text.tooLarge ? rest : text.bytes;
     rest.clear();
     if (i > 0) out += kLineBreak;
-    if (i == 2) text.cursor = out.size();
+    if (i == 2 && !text.tooLarge) text.cursor = out.size();
     appendLine(out, lines[i], program, static_cast<long>(i + 1), missing);
     if (text.bytes.size() > kMaxTi89TextBytes) {
       text.tooLarge = true;
