@@ -196,7 +196,9 @@ std::string describeAll(const std::vector<Ti89MissingChar>& characters) {
   if (characters.empty()) throw std::invalid_argument("no character without a TI-89 byte");
   std::string what = describe(characters.front().character) + " has no TI-89 byte";
   if (characters.size() > 1) {
-    what += " (nor " + std::to_string(characters.size() - 1) + " more)";
+    const std::size_t more = characters.size() - 1;
+    what += more == 1 ? ", nor has 1 other character"
+                      : ", nor have " + std::to_string(more) + " other characters";
   }
   return what;
 }
