@@ -126,6 +126,8 @@ struct Lexeme {
   bool closed = true;  // a string: its closing quote was written
   TokenCode code = 0;
   std::string_view text;  // the spelling in the statement
+
+  bool is(TokenCode c) const { return code == c; }
 };
 
 // The lexemes of TI-83 Plus tokens: runs of digits become one number, a named list one name;
