@@ -233,11 +233,8 @@ void translateParsed(Context& c) {
 constexpr const char* kKeyFunction[] = {
     "Define k83(c)=Func",
     "Local i,a,b",
-    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}"
-    "\x01"
-    "a",
-    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\x01"
-    "b",
+    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}\001a",
+    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\001b",
     "For i,1,dim(a)",
     "If c=a[i]",
     "Return b[i]",
@@ -248,8 +245,7 @@ constexpr const char* kKeyFunction[] = {
 
 constexpr const char* kResizeFunction[] = {
     "Define rsz83(l,n)=Func",
-    "If n\xE2\x89\xA4"
-    "dim(l)",
+    "If n\342\211\244dim(l)",  // ≤
     "Return left(l,n)",
     "Return augment(l,newList(n-dim(l)))",
     "EndFunc",
