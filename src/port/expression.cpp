@@ -674,9 +674,21 @@ int precedence(const Expression& e, NodeId id) {
   }
 }
 
+bool maySpellSymbol(char c) {
+  return c == '\xFC' || c == '\xC1' || c == '\xF8' || c == '\xE2' || c == '\xCE';
+}
+
 void appendEscaped(std::string_view text, Spelling spelling, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (!maySpellSymbol(c)) {
+      // Copy the run up to the next byte that may begin a symbol.
+      std::size_t end = i + 1;
+      while (end < text.size() && !maySpellSymbol(text[end])) ++end;
+      out.append(text, i, end - i);
+      i = end - 1;
+      continue;
+    }
     std::string_view escape;
     std::size_t length = 1;
     if (c == '\xFC' || text.compare(i, 3, "\xE2\x86\x92") == 0) {
@@ -701,8 +713,11 @@ void appendEscaped(std::string_view text, Spelling spelling, std::string& out) {
 void printNumber(std::string_view t, std::string& out) {
   bool mantissa = false;
   for (std::size_t i = 0; i < t.size();) {
-    if (t.compare(i, 3, "\xE1\xB4\x87") == 0 || t.compare(i, 2, "|E") == 0 ||
-        t.compare(i, 4, kBigE) == 0) {
+    if ((t[i] >= '0' && t[i] <= '9') || t[i] == '.') {
+      mantissa = true;
+      out += t[i++];
+    } else if (t.compare(i, 3, "\xE1\xB4\x87") == 0 || t.compare(i, 2, "|E") == 0 ||
+               t.compare(i, 4, kBigE) == 0) {
       if (!mantissa) out += '1';
       out += kBigE;
       i += t[i] == '|' ? 2 : t[i] == '\xE1' ? 3 : 4;

@@ -853,81 +853,97 @@ std::string label(std::string_view ti83) {
 
 namespace {
 
-enum class Use : std::uint8_t { kOther, kCondition, kKeyCode };
-
-bool isKeyLiteral(const Context& c, NodeId id) {
-  id = unwrapped(c, id);
-  if (c.integer(id)) return true;
-  if (!isKind(c, id, NodeKind::kList) || c.e[id].count == 0) return false;
-  for (NodeId x : c.e.children(id)) {
-    if (!c.integer(x)) return false;
-  }
-  return true;
+bool isLogicLexeme(const Lexeme& x) {
+  return x.kind == LexKind::kBinary && isLogic(x.op);
 }
-
-void surveyNode(Context& c, NodeId id, Use use) {
-  Translation::State& s = c.state;
-  const Node& n = c.e[id];
-  if (n.kind == NodeKind::kName) {
-    if (n.code == code::kAns) s.readsAns = true;
-    if (use != Use::kOther) return;
-    if (n.code == code::kGetKey) s.getKeyOtherwise = true;
-    if (const int slot = c.keySlot(id); slot >= 0) s.keys[slot].otherwise = true;
-    return;
-  }
-  if (n.kind == NodeKind::kGroup) {
-    surveyNode(c, c.e.child(id, 0), use);
-    return;
-  }
-  if (n.kind == NodeKind::kBinary && (n.op == Op::kEqual || n.op == Op::kNotEqual)) {
-    const NodeId a = c.e.child(id, 0);
-    const NodeId b = c.e.child(id, 1);
-    surveyNode(c, a, isKeyLiteral(c, b) ? Use::kKeyCode : Use::kOther);
-    surveyNode(c, b, isKeyLiteral(c, a) ? Use::kKeyCode : Use::kOther);
-    return;
-  }
-  const bool logic = (n.kind == NodeKind::kBinary && isLogic(n.op)) ||
-                     (n.kind == NodeKind::kCall && n.code == code::kNot);
-  for (std::size_t k = 0; k < n.count; ++k) {
-    surveyNode(c, c.e.child(id, k), logic ? Use::kCondition : Use::kOther);
-  }
+bool isCompareLexeme(const Lexeme& x) {
+  return x.kind == LexKind::kBinary && (x.op == Op::kEqual || x.op == Op::kNotEqual);
+}
+bool isConditionCommand(const Lexeme& x) {
+  return x.kind == LexKind::kOther &&
+         (x.code == code::kIf || x.code == code::kWhile || x.code == code::kRepeat);
+}
+bool isListLexeme(const Lexeme& x) {
+  return x.kind == LexKind::kName &&
+         ((x.code >= code::kList1 && x.code <= code::kList6) || x.code == code::kListName);
 }
 
 }  // namespace
 
-void survey(Context& c) {
-  Translation::State& s = c.state;
-  const Statement& st = c.st;
-  const TokenCode k = st.command;
-  const bool condition = k == code::kIf || k == code::kWhile || k == code::kRepeat;
-  for (std::size_t i = 0; i < st.args.size(); ++i) {
-    const NodeId arg = st.args[i];
-    // A For( variable, an Input or Prompt one, IS>( and DS<( ones hold other numbers.
-    const bool stores =
-        (i == 0 && (k == code::kFor || k == code::kIsGreater || k == code::kDsLess)) ||
-        k == code::kInput || k == code::kPrompt;
-    if (stores) {
-      if (const int slot = c.keySlot(arg); slot >= 0) s.keys[slot].otherwise = true;
+// Looks at the lexemes alone, which is cheap and errs one way only: a variable or getKey seen
+// anywhere but in the plain patterns (K=26, 26=K, K={24,26}, a bare condition, getKey→K, 0→K)
+// counts as used otherwise, and then k83 translates the codes at run time.
+void survey(Translation::State& s, std::span<const Lexeme> x) {
+  const std::size_t n = x.size();
+  auto leftBound = [&](std::size_t i) {
+    if (i == 0) return true;
+    const Lexeme& p = x[i - 1];
+    return p.kind == LexKind::kOpen || p.kind == LexKind::kCall || p.kind == LexKind::kComma ||
+           p.kind == LexKind::kOpenBrace || isLogicLexeme(p) || isConditionCommand(p);
+  };
+  auto rightBound = [&](std::size_t i) {
+    if (i >= n) return true;
+    const Lexeme& p = x[i];
+    return p.kind == LexKind::kClose || p.kind == LexKind::kComma ||
+           p.kind == LexKind::kCloseBrace || p.kind == LexKind::kStore || isLogicLexeme(p) ||
+           p.is(code::kThen);
+  };
+  // The end of a number or a list of numbers from i, or 0.
+  auto literalEnd = [&](std::size_t i) -> std::size_t {
+    if (i >= n) return 0;
+    if (x[i].kind == LexKind::kNumber) return i + 1;
+    if (x[i].kind != LexKind::kOpenBrace) return 0;
+    for (std::size_t j = i + 1; j < n; j += 2) {
+      if (x[j].kind != LexKind::kNumber) return 0;
+      if (j + 1 == n) return n;
+      if (x[j + 1].kind == LexKind::kCloseBrace) return j + 2;
+      if (x[j + 1].kind != LexKind::kComma) return 0;
     }
-    if (k == code::kDelVar) continue;
-    if (k == 0 && st.target && i == 0) {
-      const int slot = c.keySlot(*st.target);
-      if (slot >= 0 && isCode(c, unwrapped(c, arg), code::kGetKey)) {
+    return 0;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Lexeme& l = x[i];
+    if (l.code == code::kAns) s.readsAns = true;
+    if (l.kind == LexKind::kStore && i + 2 < n && x[i + 1].is(code::kDim) &&
+        isListLexeme(x[i + 2]) && !x[0].is(code::kDim)) {
+      s.resizes = true;
+    }
+    if (l.kind != LexKind::kName) continue;
+    int slot = -1;
+    if (l.code >= code::kLetterA && l.code <= code::kLetterZ) slot = l.code - code::kLetterA;
+    if (l.code == code::kTheta) slot = 26;
+    if (slot < 0 && l.code != code::kGetKey) continue;
+    bool clean = false;
+    if (slot >= 0 && n == 3 && i == 2 && x[1].kind == LexKind::kStore) {
+      // A whole statement storing into the variable.
+      if (x[0].is(code::kGetKey) && x[0].kind == LexKind::kName) {
         s.keys[slot].fromGetKey = true;
         continue;
       }
-      if (slot >= 0 && c.integer(arg)) continue;
-      if (slot >= 0) s.keys[slot].otherwise = true;
+      clean = x[0].kind == LexKind::kNumber;
+    } else if (slot < 0 && n == 3 && i == 0 && x[1].kind == LexKind::kStore &&
+               x[2].kind == LexKind::kName) {
+      clean = true;  // getKey→K
+    } else if (leftBound(i) && i + 1 < n && isCompareLexeme(x[i + 1])) {
+      const std::size_t end = literalEnd(i + 2);
+      clean = end != 0 && rightBound(end);
+    } else if (rightBound(i + 1) && i >= 2 && isCompareLexeme(x[i - 1]) &&
+               x[i - 2].kind == LexKind::kNumber && leftBound(i - 2)) {
+      clean = true;
+    } else {
+      const bool afterNot = i >= 1 && x[i - 1].is(code::kNot);
+      const bool left =
+          (i == 1 && isConditionCommand(x[0])) || (i >= 1 && isLogicLexeme(x[i - 1])) || afterNot;
+      const bool right = i + 1 >= n || x[i + 1].is(code::kThen) || isLogicLexeme(x[i + 1]) ||
+                         (afterNot && x[i + 1].kind == LexKind::kClose);
+      clean = left && right;
     }
-    surveyNode(c, arg, condition ? Use::kCondition : Use::kOther);
-  }
-  if (st.target) {
-    const NodeId t = *st.target;
-    if (isCode(c, t, code::kDim) && c.e[t].count == 1 && c.e[c.e.child(t, 0)].type == Type::kList &&
-        !st.args.empty() && !growth(c, st.args[0], c.e.child(t, 0))) {
-      s.resizes = true;
+    if (clean) continue;
+    if (slot >= 0) {
+      s.keys[slot].otherwise = true;
+    } else {
+      s.getKeyOtherwise = true;
     }
-    if (!isKind(c, t, NodeKind::kName)) surveyNode(c, t, Use::kOther);
   }
 }
 

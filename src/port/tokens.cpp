@@ -1,5 +1,6 @@
 #include "port/tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -75,6 +76,8 @@ class Trie {
       nodes_[n].firstEdge = static_cast<std::uint32_t>(edgeBytes_.size());
       nodes_[n].edges = static_cast<std::uint16_t>(build[n].children.size());
       for (const auto& [byte, child] : build[n].children) {
+        nodes_[n].lowest = std::min(nodes_[n].lowest, byte);
+        nodes_[n].highest = std::max(nodes_[n].highest, byte);
         edgeBytes_.push_back(byte);
         edgeNodes_.push_back(static_cast<std::uint32_t>(child));
         if (n == 0) root_[byte] = static_cast<std::uint32_t>(child);
@@ -116,12 +119,15 @@ class Trie {
   struct Node {
     std::uint32_t firstEdge = 0;
     std::uint16_t edges = 0;
+    unsigned char lowest = 255;  // the range of the edges' bytes, for a quick miss
+    unsigned char highest = 0;
     std::int32_t program = kNone;
     std::int32_t text = kNone;
   };
 
   std::uint32_t child(std::uint32_t node, unsigned char byte) const {
     const Node& n = nodes_[node];
+    if (byte < n.lowest || byte > n.highest) return 0;
     const unsigned char* bytes = edgeBytes_.data() + n.firstEdge;
     for (std::uint16_t e = 0; e < n.edges; ++e) {
       if (bytes[e] == byte) return edgeNodes_[n.firstEdge + e];
@@ -201,7 +207,8 @@ TokenCode singleByteSymbol(unsigned char b) {
 }
 
 bool isArrowAt(std::string_view s, std::size_t at) {
-  return s[at] == '\xFC' || s.compare(at, kArrow.size(), kArrow) == 0;
+  return s[at] == '\xFC' ||
+         (s[at] == '\xE2' && at + 2 < s.size() && s[at + 1] == '\x86' && s[at + 2] == '\x92');
 }
 
 // In typed text, "->" at `at` inside an open string: is it the store arrow?

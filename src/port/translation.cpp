@@ -51,7 +51,13 @@ bool readArguments(Context& c, std::size_t& pos) {
 bool parseStatement(Context& c) {
   Translation::State& s = c.state;
   Statement& st = c.st;
-  st = Statement{};
+  st.command = 0;
+  st.args.clear();
+  st.target.reset();
+  st.hasThen = false;
+  st.ok = true;
+  st.rest = {};
+  st.chainedAt = 0;
   c.e.clear();
   readTokens(c.text, s.options.reading, s.tokens);
   lexTokens(c.text, s.tokens, s.lexemes);
@@ -101,14 +107,26 @@ bool parseStatement(Context& c) {
   return true;
 }
 
+using Rewrite = NodeId (*)(Context&, NodeId);
+
+// The rules' node rewrites, in the table's order.
+const std::vector<Rewrite>& rewrites() {
+  static const std::vector<Rewrite> hooks = [] {
+    std::vector<Rewrite> out;
+    for (const Rule& r : rules()) {
+      if (r.rewrite != nullptr) out.push_back(r.rewrite);
+    }
+    return out;
+  }();
+  return hooks;
+}
+
 NodeId rewriteTree(Context& c, NodeId id) {
   for (std::size_t k = 0; k < c.e[id].count; ++k) {
     const NodeId child = rewriteTree(c, c.e.child(id, k));
     c.e.setChild(id, k, child);
   }
-  for (const Rule& r : rules()) {
-    if (r.rewrite != nullptr) id = r.rewrite(c, id);
-  }
+  for (auto* rewrite : rewrites()) id = rewrite(c, id);
   return id;
 }
 
@@ -246,9 +264,7 @@ constexpr const char* kKeyFunction[] = {
 constexpr const char* kResizeFunction[] = {
     "Define rsz83(l,n)=Func",
     "If n\342\211\244dim(l)",  // ≤
-    "Return left(l,n)",
-    "Return augment(l,newList(n-dim(l)))",
-    "EndFunc",
+    "Return left(l,n)",       "Return augment(l,newList(n-dim(l)))", "EndFunc",
 };
 
 }  // namespace
@@ -256,7 +272,6 @@ constexpr const char* kResizeFunction[] = {
 // ---- Context ----
 
 void Context::warn(RuleId id, std::string message) {
-  if (surveying) return;
   message += " [";
   message += rule(id).name;
   message += ']';
@@ -382,11 +397,10 @@ Translation::Translation(TranslationOptions options) : state_(std::make_unique<S
 Translation::~Translation() = default;
 
 void Translation::survey(std::string_view statement) {
-  std::vector<std::string> none;
-  Context c(*state_, statement, 0, none);
-  c.surveying = true;
-  if (!parseStatement(c) || !c.st.ok) return;
-  rulework::survey(c);
+  State& s = *state_;
+  readTokens(statement, s.options.reading, s.tokens);
+  lexTokens(statement, s.tokens, s.lexemes);
+  rulework::survey(s, s.lexemes);
 }
 
 void Translation::prologue(std::vector<std::string>& out) {

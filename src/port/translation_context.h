@@ -82,7 +82,6 @@ class Context {
   long line;
   std::vector<std::string>& out;
   std::bitset<kRuleCount> applied;  // the rules that changed something in this statement
-  bool surveying = false;           // the first walk: rules only look
 
   void note(RuleId id) { applied.set(static_cast<std::size_t>(id)); }
   void warn(RuleId id, std::string message);
@@ -117,8 +116,8 @@ NodeId condition(Context& c, NodeId id);
 NodeId value(Context& c, NodeId id);
 // A TI-89 label: digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
-// The first walk's look at one statement.
-void survey(Context& c);
+// The first walk's look at one statement's lexemes.
+void survey(Translation::State& s, std::span<const Lexeme> lexemes);
 }  // namespace rulework
 
 }  // namespace quorlen::port
