@@ -548,6 +548,8 @@ bool dispStatement(Context& c) {
     return true;
   }
   Node& first = c.e[a[0]];
+  // The conversion pads every first item; a number there is an error on the TI-89.
+  if (first.type != Type::kString) c.note(RuleId::kDisp);
   if (first.kind == NodeKind::kString) {
     first.text.insert(0, kPad);
   } else if (first.type == Type::kString) {
@@ -558,7 +560,6 @@ bool dispStatement(Context& c) {
     a[0] = c.binary(Op::kConcat, c.e.add(std::move(pad)), a[0]);
   }
   c.emit("Disp " + join(c, 0));
-  c.note(RuleId::kDisp);
   return true;
 }
 
@@ -647,7 +648,8 @@ bool matricesStatement(Context& c) {
 NodeId smallRewrite(Context& c, NodeId id) {
   Node& n = c.e[id];
   if (n.kind == NodeKind::kBinary && n.op == Op::kImplied) {
-    c.note(RuleId::kSmall);
+    // 2X reads the same on the TI-89; AB, A(B) and 4AC do not.
+    if (c.e[c.e.child(id, 0)].kind != NodeKind::kNumber) c.note(RuleId::kSmall);
   } else if (n.kind == NodeKind::kName && n.code == code::kAns) {
     n.text = "ans83";
     c.note(RuleId::kSmall);

@@ -520,7 +520,7 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     }
     return;
   }
-  out.emplace_back(line);
+  out.push_back(escaped(line, s.options.spelling));
 }
 
 void Translation::finish(std::vector<std::string>& out) {

@@ -285,3 +285,22 @@ TEST(TranslationTest, TableRowsAreInOrderWithNames) {
 
 }  // namespace
 }  // namespace quorlen::port
+
+namespace quorlen::port {
+namespace {
+
+// What the TI-89 rejects or runs otherwise as converted today: the lines a rule changed or
+// warned about; names only written in small letters do not count.
+TEST(TranslationTest, CountsTheStatementsThatNeededTranslating) {
+  Translation t;
+  std::vector<std::string> lines;
+  const char* statements[] = {"Disp \"HI\"", "Disp A", "A+1→A", "If K", "Stop", "2X→Y", "AB→C"};
+  for (const char* s : statements) t.survey(s);
+  t.prologue(lines);
+  for (const char* s : statements) t.translate(s, 1, lines);
+  t.finish(lines);
+  EXPECT_EQ(t.changedStatements(), 3);  // Disp A, If K, AB→C
+}
+
+}  // namespace
+}  // namespace quorlen::port
