@@ -190,8 +190,6 @@ std::size_t utf8Length(std::string_view s, std::size_t at) {
   return n;
 }
 
-constexpr std::string_view kArrow = "\xE2\x86\x92";
-
 // The calculator's single-byte text form of the three symbols (no UTF-8 uses these bytes).
 TokenCode singleByteSymbol(unsigned char b) {
   switch (b) {
