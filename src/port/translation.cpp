@@ -103,7 +103,8 @@ bool parseStatement(Context& c) {
     const ParseResult r = parseExpression(x, pos, c.e);
     st.target = r.node;
   }
-  st.ok = pos == x.size();
+  // Only an expression stores its value; a command followed by → does not read.
+  st.ok = pos == x.size() && (st.command == 0 || !st.target);
   return true;
 }
 

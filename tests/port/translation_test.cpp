@@ -257,8 +257,9 @@ TEST(TranslationTest, EscapedSpelling) {
 }
 
 TEST(TranslationTest, WhatCannotBeReadIsKeptWithAWarning) {
-  const testing::Translated t = translateText("Disp A+\n1+)");
-  EXPECT_EQ(t.lines, "Disp A+\n1+)\n");
+  const testing::Translated t = translateText("Disp A+\n1+)\nDisp \"A→B\"");
+  // The splitter closes the string at the arrow and the one the last quote opens.
+  EXPECT_EQ(t.lines, "Disp A+\n1+)\nDisp \"A\"→B\"\"\n");
   EXPECT_NE(t.warnings.find("1: cannot read \"A+\"; left as written [reading]"), std::string::npos)
       << t.warnings;
   EXPECT_NE(t.warnings.find("2: the statement cannot be read"), std::string::npos) << t.warnings;
