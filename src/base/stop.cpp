@@ -13,6 +13,20 @@ namespace {
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void onStopSignal(int signal) {
+  requestStop(128 + signal);
+}
+
+struct sigaction stopAction() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  return action;
+}
+
 }  // namespace
 
 void requestStop(int status) noexcept {
@@ -39,6 +53,43 @@ int takeStopStatus() noexcept {
 
 void clearStopRequest() noexcept {
   requested.store(0, std::memory_order_relaxed);
+}
+
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kStopSignals) sigaddset(&set, s);
+  return set;
+}
+
+void catchStopSignals() {
+  const struct sigaction action = stopAction();
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
+StopSignalHandlers::StopSignalHandlers() {
+  const struct sigaction action = stopAction();
+  for (int s : kStopSignals) sigaction(s, &action, &previous_[s]);
+}
+
+void StopSignalHandlers::restore() {
+  if (!installed_) return;
+  installed_ = false;
+  for (int s : kStopSignals) sigaction(s, &previous_[s], nullptr);
+}
+
+StopSignalsBlocked::StopSignalsBlocked(int alsoBlocked) {
+  sigset_t blocked = stopSignals();
+  if (alsoBlocked != 0) sigaddset(&blocked, alsoBlocked);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+  waiting_ = previous_;
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&blocked, s) == 1) sigdelset(&waiting_, s);
+  }
+}
+
+StopSignalsBlocked::~StopSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace quorlen

@@ -1,7 +1,6 @@
 #include "cli/convert_command.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/stop.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
@@ -171,13 +171,8 @@ int writeAndRename(const std::string& target, std::string_view bytes) {
 int replaceFile(const std::string& target, std::string_view bytes) {
   // A stop signal waits until the temporary file is renamed or removed, so that it never stays
   // behind; the program then ends as the signal says.
-  sigset_t stops, before;
-  sigemptyset(&stops);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, s);
-  ::sigprocmask(SIG_BLOCK, &stops, &before);
-  const int e = writeAndRename(target, bytes);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  return e;
+  const StopSignalsBlocked block;
+  return writeAndRename(target, bytes);
 }
 
 void printDiagnostics(const ConvertOutcome& conversion, const std::string& source,

@@ -23,45 +23,23 @@
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/stop.h"
-#include "base/terminal.h"
 #include "calc/program_file_drive.h"
-#include "cli/terminal_check.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
+#include "terminal/terminal.h"
+#include "terminal/terminfo.h"
 
 namespace quorlen {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void onStopSignal(int signal) {
-  requestStop(128 + signal);
-}
-
-// The stop signals end the run through a stop request: channels closed, the screen written. No
-// SA_RESTART, so that a blocked read of the key stream returns to look at the request. The
-// terminal front end puts its own handlers over these while it runs.
-void catchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : kStopSignals) sigaction(s, &action, nullptr);
-}
-
 enum class Written { kAll, kStopped, kFailed };
 
-// Writes all of `bytes` unless a stop signal comes first. The stop signals are blocked except
+// Writes all of `bytes` unless a stop signal comes first. The stop signals are held back except
 // while waiting for room, so that a signal either comes before the wait (and is seen at once) or
 // wakes it; each write is at most PIPE_BUF bytes, which a pipe with room takes without blocking.
 Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int s : kStopSignals) sigaddset(&stops, s);
-  sigset_t open;
-  pthread_sigmask(SIG_BLOCK, &stops, &open);
-  sigset_t waiting = open;
-  for (int s : kStopSignals) sigdelset(&waiting, s);
+  const StopSignalsBlocked block;
   Written result = Written::kAll;
   while (!bytes.empty()) {
     if (stopRequested()) {
@@ -69,7 +47,7 @@ Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
       break;
     }
     pollfd room{fd, POLLOUT, 0};
-    if (ppoll(&room, 1, nullptr, &waiting) < 0) {
+    if (ppoll(&room, 1, nullptr, &block.waitMask()) < 0) {
       if (errno == EINTR) continue;
       error = errno;
       result = Written::kFailed;
@@ -84,7 +62,6 @@ Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
       break;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &open, nullptr);
   return result;
 }
 
