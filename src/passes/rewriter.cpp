@@ -5,14 +5,11 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
+#include "calc/text_symbols.h"
 
 namespace quorlen {
 
 namespace {
-
-constexpr char kStoreArrow = static_cast<char>(252);
-constexpr char kTheta = static_cast<char>(193);
-constexpr char kNotEqual = static_cast<char>(248);
 
 // Every rule builds its new line by concatenation, which cannot make a string longer than the
 // string limit.
@@ -66,30 +63,12 @@ void adjustOutputCoordinates(std::string& line) {
   checkLength(line);
 }
 
-// The store arrow, theta and the not-equal sign, as the calculator's own bytes and in UTF-8.
-struct Symbol {
-  std::string_view bytes;
-  std::string_view escape;
-};
-constexpr std::string_view kArrowEscape = "\\->\\";
-constexpr std::string_view kThetaEscape = "\\theta\\";
-constexpr std::string_view kNotEqualEscape = "\\!=\\";
-constexpr Symbol kSymbols[] = {
-    {"\xFC", kArrowEscape},         {"\xC1", kThetaEscape},     {"\xF8", kNotEqualEscape},
-    {"\xE2\x86\x92", kArrowEscape}, {"\xCE\xB8", kThetaEscape}, {"\xE2\x89\xA0", kNotEqualEscape},
-};
-
-// The symbol that starts at position i, or nullptr. UTF-8 uses none of the three single bytes,
-// so the two forms never overlap.
-const Symbol* symbolAt(std::string_view line, std::size_t i) {
-  for (const Symbol& symbol : kSymbols) {
-    if (line[i] == symbol.bytes[0] && line.substr(i).starts_with(symbol.bytes)) return &symbol;
-  }
-  return nullptr;
-}
+// The TI-89 escapes of the store arrow, theta and the not-equal sign, by TextSymbol.
+constexpr std::string_view kEscapes[] = {"\\->\\", "\\theta\\", "\\!=\\"};
 
 bool mayStartSymbol(char c) {
-  return c == kStoreArrow || c == kTheta || c == kNotEqual || c == '\xE2' || c == '\xCE';
+  return c == kStoreArrowByte || c == kThetaByte || c == kNotEqualByte || c == kStoreArrowUtf8[0] ||
+         c == kThetaUtf8[0];
 }
 
 // Every store arrow, theta and not-equal sign becomes its TI-89 escape, in one pass over the
@@ -101,12 +80,12 @@ std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& not
   std::size_t done = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (!mayStartSymbol(line[i])) continue;
-    const Symbol* symbol = symbolAt(line, i);
-    if (symbol == nullptr) continue;
-    if (symbol->escape == kNotEqualEscape) notEqual = true;
+    const SymbolAt symbol = symbolAt(line, i);
+    if (symbol.size == 0) continue;
+    if (symbol.symbol == TextSymbol::kNotEqual) notEqual = true;
     result.append(line, done, i - done);
-    result.append(symbol->escape);
-    done = i + symbol->bytes.size();
+    result.append(kEscapes[static_cast<std::size_t>(symbol.symbol)]);
+    done = i + symbol.size;
     i = done - 1;
   }
   if (done == 0) return std::nullopt;
@@ -121,17 +100,18 @@ RewriteResult rewriteStatement(std::string_view input) {
   RewriteResult result;
   std::string line(input);
 
-  if (line.ends_with("Then")) result.openedKinds.emplace_back("THEN");
+  for (const BlockKindRow& row : kBlockKinds) {
+    if (row.openingAtEnd ? line.ends_with(row.opening) : line.starts_with(row.opening)) {
+      result.openedKinds.push_back(row.kind);
+    }
+  }
   if (line.starts_with("Disp ")) {
     line.insert(5, "\"     \"&");
     checkLength(line);
   }
   if (line.starts_with("For(")) {
     rewriteCall(line, 4, "For ");
-    result.openedKinds.emplace_back("FOR");
   }
-  if (line.starts_with("While")) result.openedKinds.emplace_back("WHILE");
-  if (line.starts_with("Repeat")) result.openedKinds.emplace_back("REPEAT");
   if (line == "ClrHome") line = "ClrIO";
   if (line.starts_with("Output(")) {
     rewriteCall(line, 7, "Output ");

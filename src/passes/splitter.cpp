@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/text_symbols.h"
+
 namespace quorlen {
 
 namespace {
@@ -10,18 +12,6 @@ namespace {
 constexpr long kSource = 1;
 constexpr long kStatements = 2;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-constexpr char kStoreArrow = static_cast<char>(252);
-constexpr std::string_view kStoreArrowUtf8 = "\xE2\x86\x92";
-
-// The length of the store arrow that starts at position i of the line, 0 when none does.
-std::size_t storeArrowAt(std::string_view line, std::size_t i) {
-  if (line[i] == kStoreArrow) return 1;
-  if (line[i] == kStoreArrowUtf8[0] && line.substr(i).starts_with(kStoreArrowUtf8)) {
-    return kStoreArrowUtf8.size();
-  }
-  return 0;
-}
 
 // One source line: a statement ends at every colon outside a string. A store arrow ends an open
 // string, which gets its closing quote in front of the arrow; the last statement gets one at

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "calc/text_symbols.h"
 #include "calc/ti83_program.h"
 #include "passes/menu_converter.h"
 
@@ -32,8 +33,7 @@ std::string codeOf(std::string_view statement) {
     if (code[i] == '"') {
       inString = !inString;
     } else if (inString) {
-      const bool arrow = code[i] == '\xFC' || code.compare(i, 3, "\xE2\x86\x92") == 0;
-      if (arrow) {
+      if (storeArrowAt(code, i) != 0) {
         inString = false;
       } else {
         code[i] = kHidden;
@@ -161,10 +161,8 @@ std::string programName(std::string_view rest) {
   while (n < rest.size()) {
     if (isLetter(rest[n]) || isDigit(rest[n])) {
       ++n;
-    } else if (rest.substr(n).starts_with("\xCE\xB8")) {
-      n += 2;
-    } else if (rest[n] == '\xC1') {
-      ++n;
+    } else if (const SymbolAt at = symbolAt(rest, n); at.symbol == TextSymbol::kTheta && at.size) {
+      n += at.size;
     } else {
       break;
     }
@@ -262,7 +260,7 @@ std::vector<std::string> statementWarnings(std::string_view statement, bool late
     // The labels the menu jumps to, as the converter takes them apart; a malformed menu is an
     // error of its own.
     std::string menu(statement);
-    if (menu.empty() || menu.back() != ')') menu += ')';
+    if (lacksClosingParenthesis(menu)) menu += ')';
     try {
       for (const std::string& line : buildMenu(menu, 1)) {
         if (line.starts_with("Goto ") && line.size() > 5 && isDigit(line[5])) {
