@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "calc/text_symbols.h"
+#include "passes/statement_lexer.h"
 
 namespace quorlen {
 
@@ -19,32 +20,11 @@ void checkLength(const std::string& line) {
   }
 }
 
-// Whether the final ")" of the arguments closes the keyword's own parenthesis: counted outside
-// strings, the parentheses first come back to the keyword's level at that very character. The
-// TI-83 Plus lets a last parenthesis be left out, so in For(I,1,dim(L1) the final ")" is
-// dim('s.
-bool closesKeywordParenthesis(std::string_view arguments) {
-  if (arguments.empty() || arguments.back() != ')') return false;
-  long depth = 1;
-  bool inString = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const char c = arguments[i];
-    if (c == '"') {
-      inString = !inString;
-    } else if (!inString && c == '(') {
-      ++depth;
-    } else if (!inString && c == ')' && --depth == 0) {
-      return i + 1 == arguments.size();
-    }
-  }
-  return false;
-}
-
 // "For(", "Output(", "Text(", "Pt-On(", "Pt-Off(": the command keyword, a space and the bare
 // arguments; a final ")" that closes the keyword's parenthesis is dropped.
 void rewriteCall(std::string& line, std::size_t keywordLength, std::string_view replacement) {
   std::string_view rest = std::string_view(line).substr(keywordLength);
-  if (closesKeywordParenthesis(rest)) rest.remove_suffix(1);
+  if (closesOpenParenthesis(rest)) rest.remove_suffix(1);  // the keyword's own
   std::string result;
   result.reserve(replacement.size() + rest.size());
   result.append(replacement);
@@ -66,11 +46,6 @@ void adjustOutputCoordinates(std::string& line) {
 // The TI-89 escapes of the store arrow, theta and the not-equal sign, by TextSymbol.
 constexpr std::string_view kEscapes[] = {"\\->\\", "\\theta\\", "\\!=\\"};
 
-bool mayStartSymbol(char c) {
-  return c == kStoreArrowByte || c == kThetaByte || c == kNotEqualByte || c == kStoreArrowUtf8[0] ||
-         c == kThetaUtf8[0];
-}
-
 // Every store arrow, theta and not-equal sign becomes its TI-89 escape, in one pass over the
 // line; nothing when the line holds none. `notEqual` tells whether a not-equal sign was among
 // them.
@@ -78,15 +53,13 @@ std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& not
   notEqual = false;
   std::string result;
   std::size_t done = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!mayStartSymbol(line[i])) continue;
-    const SymbolAt symbol = symbolAt(line, i);
-    if (symbol.size == 0) continue;
-    if (symbol.symbol == TextSymbol::kNotEqual) notEqual = true;
-    result.append(line, done, i - done);
-    result.append(kEscapes[static_cast<std::size_t>(symbol.symbol)]);
-    done = i + symbol.size;
-    i = done - 1;
+  StatementLexer lexer(line, StatementLexer::Strings::kQuotesOnly);
+  for (auto token = lexer.next(); token.kind != StatementLexer::Kind::kEnd; token = lexer.next()) {
+    if (token.kind != StatementLexer::Kind::kSymbol) continue;
+    if (token.symbol == TextSymbol::kNotEqual) notEqual = true;
+    result.append(line, done, token.at - done);
+    result.append(kEscapes[static_cast<std::size_t>(token.symbol)]);
+    done = token.at + token.size;
   }
   if (done == 0) return std::nullopt;
   result.append(line, done);

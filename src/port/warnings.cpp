@@ -9,6 +9,7 @@
 #include "calc/text_symbols.h"
 #include "calc/ti83_program.h"
 #include "passes/menu_converter.h"
+#include "passes/statement_lexer.h"
 
 namespace quorlen {
 
@@ -22,25 +23,6 @@ bool isLetter(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// The statement with the insides of its strings hidden, so that nothing in a text is taken for
-// a command. A store arrow ends an open string, as it does on the calculator.
-std::string codeOf(std::string_view statement) {
-  std::string code(statement);
-  bool inString = false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == '"') {
-      inString = !inString;
-    } else if (inString) {
-      if (storeArrowAt(code, i) != 0) {
-        inString = false;
-      } else {
-        code[i] = kHidden;
-      }
-    }
-  }
-  return code;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -182,7 +164,7 @@ std::vector<std::string> statementWarnings(std::string_view statement, bool late
   std::string hidden;
   std::string_view code = statement;
   if (statement.find('"') != std::string_view::npos) {
-    hidden = codeOf(statement);
+    hidden = hideStringTexts(statement, kHidden);
     code = hidden;
   }
   const std::string_view command = trimmed(code);
