@@ -109,8 +109,8 @@ std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile, con
 class Run {
  public:
   Run(std::string sourceText, const std::string& inputName, const std::string& outputName)
-      : channels(drive), keys(""), console(keys), state(console, channels, random) {
-    console.discardOutput();  // no screen: the progress lines and the listing go nowhere
+      : keys(""), run(drive, keys), channels(run.channels), state(run.state) {
+    run.console.discardOutput();  // no screen: the progress lines and the listing go nowhere
     // Room for the work files from the start, so that they are not copied as they grow.
     drive.files[std::string(kStatementFileName)].reserve(sourceText.size() * 2);
     drive.files[std::string(kWorkFileName)].reserve(sourceText.size() * 3);
@@ -136,11 +136,10 @@ class Run {
   }
 
   MemoryDrive drive;
-  Channels channels;
   ScriptedKeys keys;  // none: no step of the passes waits for a key
-  Console console;
-  Random random;
-  RunState state;
+  RunOnDrive run;
+  Channels& channels;
+  RunState& state;
   SourceMap lines;
   std::vector<Diagnostic> warningMessages;
   bool warningsFailed = false;

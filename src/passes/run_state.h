@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/channels.h"
 #include "base/console.h"
+#include "base/drive.h"
 #include "base/errors.h"
 #include "base/file_names.h"
+#include "base/keys.h"
 #include "base/random.h"
 #include "passes/source_map.h"
 
@@ -69,6 +72,26 @@ struct RunState {
   std::string targetFile() const {
     return targetPath.empty() ? "c:\\" + outputName + ".txt" : targetPath;
   }
+};
+
+// One run wired on a drive, each part on the one before it: the channels on the drive, the
+// console on the keys (shown by `display`, when there is one), the random numbers, and the run
+// state over them. Both commands, the test rigs, the fuzz target and the benchmarks wire their
+// runs so; the drive and the keys are the caller's.
+struct RunOnDrive {
+  RunOnDrive(Drive& drive, KeySource& keys, Display* display = nullptr,
+             Random::Clock clock = localTimeOfDay)
+      : channels(drive),
+        console(keys, display),
+        random(std::move(clock)),
+        state(console, channels, random) {}
+  RunOnDrive(const RunOnDrive&) = delete;
+  RunOnDrive& operator=(const RunOnDrive&) = delete;
+
+  Channels channels;
+  Console console;
+  Random random;
+  RunState state;
 };
 
 }  // namespace quorlen
