@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/paths.h"
 #include "base/stop.h"
 #include "calc/calc_file_error.h"
-#include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
 #include "convert/engine.h"
-#include "port/warnings.h"
+#include "convert/program_source.h"
 
 namespace quorlen {
 
@@ -71,28 +71,11 @@ std::string lowered(std::string_view s) {
   return out;
 }
 
-// The last component of a path.
-std::string_view fileName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// A file name without its extension (from its last dot, when the dot is not the first byte).
-std::string_view stem(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string_view extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
-}
-
+// The folder of a host path, to make a file in: "." for a bare name, "/" for the root.
 std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  if (path.find('/') == std::string::npos) return ".";
+  const std::string_view folder = pathFolder(path);
+  return folder.empty() ? "/" : std::string(folder);
 }
 
 std::string systemError(int error) {
@@ -147,7 +130,7 @@ bool writeAll(int fd, std::string_view bytes) {
 // Returns the errno of a failure, or 0.
 int writeAndRename(const std::string& target, std::string_view bytes) {
   std::string temporary =
-      folderOf(target) + "/." + std::string(fileName(target)) + ".quorlen-XXXXXX";
+      folderOf(target) + "/." + std::string(pathName(target)) + ".quorlen-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   // The mode a new file gets, or the one the target has.
@@ -199,10 +182,10 @@ void printDiagnostics(const ConvertOutcome& conversion, const std::string& sourc
 }
 
 int convert(const std::string& source, const std::string& target) {
-  const std::string targetName(fileName(target));
-  const std::string kind = lowered(extension(targetName));
+  const std::string targetName(pathName(target));
+  const std::string kind = lowered(nameExtension(targetName));
   if (kind != ".txt" && kind != ".89p") return usageError("TARGET must end in .txt or .89p");
-  const std::string variable = lowered(stem(targetName));
+  const std::string variable = lowered(nameStem(targetName));
   if (kind == ".89p" && !isValidTi89Name(variable)) {
     return usageError("\"" + variable +
                       "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first");
@@ -217,37 +200,22 @@ int convert(const std::string& source, const std::string& target) {
     return usageError("SOURCE and TARGET are the same file");
   }
 
-  std::string text;
-  std::vector<Diagnostic> tokenWarnings;
-  const bool programFile = isTi83ProgramFile(bytes);
-  if (programFile) {
-    try {
-      text = ti83ProgramText(bytes);
-      // One warning for each token of a later model on a line.
-      for (const Ti83LaterToken& later : ti83LaterModelTokens(bytes)) {
-        std::string warning = laterTokenWarning(later.token->text, later.token->model);
-        bool again = false;
-        for (auto d = tokenWarnings.rbegin(); d != tokenWarnings.rend() && d->line == later.line;
-             ++d) {
-          again = again || d->text == warning;
-        }
-        if (!again) tokenWarnings.push_back(Diagnostic{later.line, false, std::move(warning)});
-      }
-    } catch (const CalcFileError& e) {
-      if (e.line > 0) {
-        std::fprintf(stderr, "%s:%ld: error: %s\n", source.c_str(), e.line, e.what());
-        return kFailed;
-      }
-      return fileError(source, e.what());
+  ProgramSource program;
+  try {
+    program = readProgramSource(std::move(bytes));
+  } catch (const CalcFileError& e) {
+    if (e.line > 0) {
+      std::fprintf(stderr, "%s:%ld: error: %s\n", source.c_str(), e.line, e.what());
+      return kFailed;
     }
-  } else {
-    text = std::move(bytes);
+    return fileError(source, e.what());
   }
 
-  const ConvertOutcome conversion = convertInMemory(
-      std::move(text), std::string(stem(fileName(source))), std::string(stem(targetName)),
-      kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
-      programFile ? &tokenWarnings : nullptr);
+  const ConvertOutcome conversion =
+      convertInMemory(std::move(program.text), std::string(nameStem(pathName(source))),
+                      std::string(nameStem(targetName)),
+                      kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText, variable,
+                      program.programFile ? &program.tokenWarnings : nullptr);
   printDiagnostics(conversion, source, target);
   if (!conversion.converted) return kFailed;
   if (int e = replaceFile(target, conversion.target)) {

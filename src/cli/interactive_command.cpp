@@ -156,10 +156,10 @@ int runInteractiveCommand() {
 
   HostDrive host(".");
   ProgramFileDrive drive(host);
-  Channels channels(drive);
-  Random random;
-  Console console(keys, terminal.get());
-  RunState state(console, channels, random);
+  RunOnDrive run(drive, keys, terminal.get());
+  RunState& state = run.state;
+  Channels& channels = run.channels;
+  Console& console = run.console;
 
   int status = kExitFailed;
   std::string stray;  // the message of a failure that should never happen
