@@ -21,12 +21,26 @@ int takeStopStatus() noexcept;
 // Forgets a request (tests).
 void clearStopRequest() noexcept;
 
-// The stop signals: SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+// The stop signals: every signal that a program can catch and whose default action ends it,
+// except those that report a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS, SIGABRT), which keep their default and its core dump. That is SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals SIGRTMIN to SIGRTMAX.
 sigset_t stopSignals();
 
 // From now on each stop signal n becomes a stop request with status 128 + n. No SA_RESTART, so
 // that a blocked read or wait returns to look at the request.
+//
+// The SIGXFSZ that the kernel raises for a write past the file-size limit (ulimit -f) is no
+// request: that write fails with EFBIG, and the program reports it as a full disk. Only a
+// SIGXFSZ sent by another process asks the program to end.
 void catchStopSignals();
+
+// For a program that lets the stop signals end it by their default action (convert, which
+// only holds them back while its temporary file exists): a write past the file-size limit
+// fails with EFBIG instead of ending the program; a SIGXFSZ sent by another process still ends
+// it as by default.
+void letFileSizeLimitFailWrites();
 
 // Catches the stop signals as catchStopSignals does while it lives, and puts back the handlers
 // that were there before when it ends (or at restore()).

@@ -235,6 +235,8 @@ int runConvertCommand(const std::vector<std::string>& args) {
     if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option " + arg);
   }
   if (args.size() != 2) return usageError("SOURCE and TARGET are needed, and nothing else");
+  // A file-size limit is a failed write, like a full disk.
+  letFileSizeLimitFailWrites();
   try {
     return convert(args[0], args[1]);
   } catch (const std::exception& e) {

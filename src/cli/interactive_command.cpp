@@ -56,6 +56,12 @@ Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
     const ssize_t put = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put < 0 && errno == EPIPE) {
+      // Nobody reads the dump any more: the program ends as SIGPIPE says, without a word, as
+      // other tools in a pipeline do.
+      requestStop(128 + SIGPIPE);
+      result = Written::kStopped;
+      break;
     } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
       error = errno;
       result = Written::kFailed;
@@ -131,6 +137,16 @@ int runInteractiveCommand() {
   const bool onTerminal = ::isatty(0) == 1;
   const bool writeDump = !onTerminal || ::isatty(1) != 1;
   catchStopSignals();
+
+  // A closed standard output would be where the terminal opens, and the terminal would then
+  // be closed as the dump's place: the dump goes nowhere instead.
+  if (onTerminal && ::fcntl(1, F_GETFD) < 0 && errno == EBADF) {
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || (nowhere != 1 && ::dup2(nowhere, 1) != 1)) {
+      return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    }
+    if (nowhere != 1) ::close(nowhere);
+  }
 
   RedirectedOutput output;
   std::unique_ptr<Terminal> terminal;
