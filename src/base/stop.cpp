@@ -54,7 +54,7 @@ void onFileSizeSignal(int signal, siginfo_t* info, void*) {
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   sigaction(signal, &byDefault, nullptr);
-  raise(signal);
+  ::raise(signal);  // the C library's, not the run-time error of errors.h
 }
 
 struct sigaction handlerAction(void (*handler)(int, siginfo_t*, void*)) {

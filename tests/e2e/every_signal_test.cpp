@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/pty_process.h"
+#include "support/child_process.h"
+#include "support/pty_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -68,7 +68,7 @@ bool settles(const HeadlessProcess& program, Condition done) {
 class EverySignal : public ::testing::TestWithParam<Signal> {
  protected:
   void SetUp() override { folder.write("DEMO.txt", sourceFile("examples/DEMO.txt")); }
-  ScratchFolder folder;
+  testing::TempFolder folder;
 };
 
 TEST_P(EverySignal, EndsAHeadlessRunWithTheScreenWritten) {
@@ -121,7 +121,7 @@ class EverySignalInConvert : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(EverySignalInConvert, WhileTheTargetIsWrittenLeavesNoTemporaryFile) {
   const Signal& s = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder;
   std::string big;  // a target of some 20 MB, so that its writing takes a while
   for (int i = 0; i < 150000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
   folder.write("BIG.txt", big);
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EverySignalInConvert,
 // A headless run whose dump goes into a pipe that nobody reads any more ends as other tools in
 // a pipeline do: status 141 (SIGPIPE), without a message.
 TEST(EverySignalHeadless, DumpIntoAPipeWithoutReaderEndsWith141) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
   folder.write("keys", "DEMO89\rDEMO\rk");
   int out[2], err[2];

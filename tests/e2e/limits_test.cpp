@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/expected_files.h"
-#include "e2e/pty_process.h"
+#include "support/child_process.h"
+#include "support/pty_process.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -39,7 +39,7 @@ bool hasPseudoTerminals() {
 // A write past the limit is a full disk: error 61 on the fatal-error screen, status 1, and the
 // screen dump written; the limit's signal ends nothing.
 TEST(FileSizeLimit, HeadlessRunReportsAFullDisk) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("BIG.txt", bigProgram());
   const HeadlessRun run = runProcess(folder.path(), {"/bin/sh", "-c", kLimited, QUORLEN_BINARY},
                                      "out\rbig\rk", seconds(30));
@@ -54,7 +54,7 @@ TEST(FileSizeLimit, HeadlessRunReportsAFullDisk) {
 
 TEST(FileSizeLimit, RunOnTheTerminalReportsAFullDiskAndRestoresIt) {
   if (!hasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to be had here";
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("BIG.txt", bigProgram());
   PtyProcess::Options options;
   options.shell = kLimited;
@@ -81,7 +81,7 @@ TEST(FileSizeLimit, RunOnTheTerminalReportsAFullDiskAndRestoresIt) {
 
 // convert prints its error line, removes its temporary file and leaves the target as it was.
 TEST(FileSizeLimit, ConvertReportsTheWriteAndLeavesNoTemporaryFile) {
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("BIG.txt", bigProgram());
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "over an existing target" : "a new target");
@@ -105,7 +105,7 @@ TEST(FileSizeLimit, ConvertReportsTheWriteAndLeavesNoTemporaryFile) {
 // terminal as usual; there is nowhere to write the dump.
 TEST(ClosedStandardOutput, RunsOnTheTerminal) {
   if (!hasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to be had here";
-  ScratchFolder folder;
+  testing::TempFolder folder;
   folder.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
   PtyProcess::Options options;
   options.shell = "exec \"$0\" >&-";
