@@ -259,6 +259,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
       std::vector<std::string> program(target.begin() + 4, target.end() - 2);
       try {
         result.target = ti89ProgramFile(variableName, program);
+        result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         error(run.lines.ofWorkLine(e.line + 4), noByteText(e.character));
