@@ -251,6 +251,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
       std::vector<std::string> program(text.begin(), text.end());
       try {
         result.target = ti89ProgramFile(variableName, program);
+        result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         error(run.lines.ofWorkLine(lineOfProgramText(e.line)), noByteText(e.character));

@@ -20,6 +20,8 @@ struct ConvertOutcome {
   std::string target;
   std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
   bool targetError = false;             // the error is about the target as a whole
+  // A TI-89 program file converted: the lines it holds, "()" through "EndPrgm", for a group file.
+  std::vector<std::string> programLines;
 };
 
 // Converts `sourceText` as the interactive run converts the program of input name `inputName`
