@@ -38,12 +38,7 @@ struct CollectionPlan {
   unsigned jobs = 1;                     // threads that convert at once
 };
 
-// A file as the file system knows it, whatever path leads to it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+// A file as the file system knows it, whatever path leads to it: FileIdentity of base/drive.h.
 
 // The file system as the collection sees it. Called from several threads at once.
 class CollectionFiles {

@@ -12,14 +12,18 @@ void writeHeader(RunState& state) {
   ch.writeText(2, "\\NAME=");
   ch.writeLine(2, state.inputName);
   ch.writeLine(2, "\\FILE=" + state.outputName + ".89P");
+  state.framing.programTextFrom = ch.lineCount(2);
   ch.writeLine(2, "()");
   ch.writeLine(2, "Prgm");
   ch.writeLine(2, "Disp \"89 Code By Orvane\"");
+  state.framing.statementsFrom = ch.lineCount(2);
 }
 
 void writeFooter(RunState& state) {
   Channels& ch = state.channels;
+  state.framing.statementsTo = ch.lineCount(2);
   ch.writeLine(2, "EndPrgm");
+  state.framing.programTextTo = ch.lineCount(2);
   ch.writeLine(2, "");
   ch.writeLine(2, "\\STOP92\\");
 }

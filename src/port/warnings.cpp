@@ -169,8 +169,8 @@ using Warning = std::optional<std::string>;
 // A part of the code as the statement has it written: the same bytes with the texts of its
 // strings shown, so that a warning quotes what the user typed.
 std::string written(const Statement& s, std::string_view part) {
-  return std::string(s.text.substr(static_cast<std::size_t>(part.data() - s.code.data()),
-                                   part.size()));
+  return std::string(
+      s.text.substr(static_cast<std::size_t>(part.data() - s.code.data()), part.size()));
 }
 
 Warning spacedEnd(const Statement& s) {
