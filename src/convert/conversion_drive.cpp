@@ -193,7 +193,7 @@ bool FileLines::next(std::string_view& line) {
 }
 
 ConversionDrive::ConversionDrive(std::unique_ptr<ConversionFile> source,
-                                 std::unique_ptr<ConversionFile> target,
+                                 std::shared_ptr<ConversionFile> target,
                                  MakeConversionFile makeFile)
     : target_(std::move(target)), makeFile_(std::move(makeFile)) {
   files_.emplace(kSourcePath, std::move(source));

@@ -74,7 +74,8 @@ class ConversionDrive : public Drive {
   static constexpr const char* kTargetName = "c:\\target.txt";
 
   // The target appears on the drive when the passes first open it.
-  ConversionDrive(std::unique_ptr<ConversionFile> source, std::unique_ptr<ConversionFile> target,
+  // Without a target file one is made with `makeFile`.
+  ConversionDrive(std::unique_ptr<ConversionFile> source, std::shared_ptr<ConversionFile> target,
                   MakeConversionFile makeFile);
 
   int list(const std::string& folder, std::vector<std::string>& names) override;

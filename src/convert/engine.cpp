@@ -82,6 +82,23 @@ std::optional<std::string> lineBreakIn(std::string_view name) {
   throw std::system_error(e, std::generic_category(), "reading the conversion's files");
 }
 
+// A failed read or write of the conversion's own files, which lie in memory or on the disk under
+// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
+// of the target (any other file).
+std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
+  if (e.number() != kDiskFull && e.number() != kDeviceIoError && e.number() != kTooManyFiles) {
+    return std::nullopt;
+  }
+  const std::string& detail = e.detail();
+  const std::size_t colon = detail.rfind(": ");
+  const std::string reason = colon == std::string::npos ? e.what() : detail.substr(colon + 2);
+  if (detail.starts_with("reading ") &&
+      detail.find(ConversionDrive::kSourceName) != std::string::npos) {
+    return Diagnostic{0, true, reason};
+  }
+  return Diagnostic{0, true, "cannot write: " + reason, true};
+}
+
 // The warnings of every statement of the statement file, in the order of the lines.
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
                           DiagnosticSpool& found) {
@@ -193,34 +210,37 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   } catch (const RunTimeError& e) {
     const RunState& state = run.state;
     const std::string cause = "error " + std::to_string(e.number()) + " (" + e.what() + ")";
-    switch (state.step) {
-      case PassStep::kNone:
-      case PassStep::kSplitting:
-        // The source line the splitter was reading, which only its length can stop.
-        error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
-                                                    ? "the line is longer than " +
-                                                          std::to_string(kMaxStringLength) +
-                                                          " bytes, the most a line can hold"
-                                                    : cause);
-        break;
-      case PassStep::kFirstPass:
-        error(run.lines.ofStatement(state.statementsTaken), cause);
-        break;
-      case PassStep::kMenu:
-        error(run.lines.ofStatement(state.statementsTaken),
-              "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
-              "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
-        break;
-      case PassStep::kSecondPass: {
-        const long line = run.lines.ofWorkLine(state.workLinesTaken);
-        if (state.currentLine.starts_with("Output(")) {
-          error(line, "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
-        } else {
-          error(line, cause + " in the converted line: " + state.currentLine);
+    if (std::optional<Diagnostic> d = storageFailure(e)) {
+      errors.push_back(std::move(*d));
+    } else
+      switch (state.step) {
+        case PassStep::kNone:
+        case PassStep::kSplitting:
+          // The source line the splitter was reading, which only its length can stop.
+          error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
+                                                      ? "the line is longer than " +
+                                                            std::to_string(kMaxStringLength) +
+                                                            " bytes, the most a line can hold"
+                                                      : cause);
+          break;
+        case PassStep::kFirstPass:
+          error(run.lines.ofStatement(state.statementsTaken), cause);
+          break;
+        case PassStep::kMenu:
+          error(run.lines.ofStatement(state.statementsTaken),
+                "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
+                "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
+          break;
+        case PassStep::kSecondPass: {
+          const long line = run.lines.ofWorkLine(state.workLinesTaken);
+          if (state.currentLine.starts_with("Output(")) {
+            error(line, "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
+          } else {
+            error(line, cause + " in the converted line: " + state.currentLine);
+          }
+          break;
         }
-        break;
       }
-    }
   } catch (const UnbalancedBlocks& blocks) {
     if (blocks.extraEnd != 0) {
       error(run.lines.ofWorkLine(blocks.extraEnd),
@@ -283,7 +303,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
                                       noByteText(e.character)});
       } catch (const CalcFileError& e) {
         result.targetError = true;
-        targetMessages.add(Diagnostic{0, true, e.what()});
+        targetMessages.add(Diagnostic{0, true, e.what(), true});
       }
     }
   }

@@ -13,6 +13,7 @@
 
 #include "calc/ti89_program.h"
 #include "support/child_process.h"
+#include "support/open_files.h"
 #include "support/text_files.h"
 #include "support/ti83_encoder.h"
 
@@ -236,8 +237,8 @@ TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
             (std::vector<std::string>{"ONE.txt", "ONE89.txt", "TWO.txt", "TWO89.txt"}));
 }
 
-// A stop signal that arrives while the target is being written ends the program only once the
-// temporary file beside the target has been renamed over it.
+// A stop signal that arrives while the target is being written ends the program with the target
+// as it was, or (while the new one is put in place) once it is in place; no file is left behind.
 TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
   testing::TempFolder folder;
   std::string big;  // a target of some 20 MB, so that its writing takes a while
@@ -251,27 +252,29 @@ TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  auto temporaryExists = [&folder] {
-    for (const std::string& name : folder.names()) {
-      if (name.starts_with(".OUT.txt.quorlen-")) return true;
-    }
-    return false;
-  };
+  // The conversion writes its files, unnamed, in the target's folder as it goes.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool seen = false;
   int status = 0;
   while (!seen && std::chrono::steady_clock::now() < limit) {
     if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    seen = temporaryExists();
+    seen = quorlen::testing::holdsUnnamedFileIn(pid, folder.path());
   }
   if (seen) {
     ::kill(pid, SIGINT);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   }
-  ASSERT_TRUE(seen) << "the temporary file was never seen while the program ran";
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
-  EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  ASSERT_TRUE(seen) << "the conversion's files were never seen while the program ran";
+  // Ended before the target was replaced, or (when the signal came as it was put in place) after:
+  // never a temporary file, never a part of the target.
+  const std::vector<std::string> names = folder.names();
+  if (names.size() == 2) {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
+    EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  } else {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt"}));
+  }
 }
 
 TEST(ConvertCommand, HelpExplainsTheCommand) {
