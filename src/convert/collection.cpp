@@ -371,7 +371,9 @@ class Collection {
     const ConversionRequest request{program.programName, item.outputName, plan_.options.kind,
                                     item.variable, nullptr};
     const ConversionResult result = convertOnDrive(drive, request, [&item](const Diagnostic& d) {
-      item.spooled->append(formatDiagnostics({d}, false, item.displayName, item.targetPath));
+      std::string line;
+      appendDiagnostic(line, d, false, item.displayName, item.targetPath);
+      item.spooled->append(line);
     });
     item.remarks = result.remarks;
     if (!result.converted) return;
@@ -480,20 +482,23 @@ std::string summaryLine(const CollectionResult& result) {
          " converted, " + withCommas(result.failed) + " failed\n";
 }
 
+void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
+                      const std::string& source, const std::string& target) {
+  const bool aboutTarget = d.aboutTarget || (d.isError && targetError && d.line == 0);
+  text += aboutTarget ? target : source;
+  if (d.line != 0) {
+    text += ':';
+    text += std::to_string(d.line);
+  }
+  text += d.isError ? ": error: " : ": warning: ";
+  text += d.text;
+  text += '\n';
+}
+
 std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
                               const std::string& source, const std::string& target) {
   std::string text;
-  for (const Diagnostic& d : diagnostics) {
-    const bool aboutTarget = d.aboutTarget || (d.isError && targetError && d.line == 0);
-    text += aboutTarget ? target : source;
-    if (d.line != 0) {
-      text += ':';
-      text += std::to_string(d.line);
-    }
-    text += d.isError ? ": error: " : ": warning: ";
-    text += d.text;
-    text += '\n';
-  }
+  for (const Diagnostic& d : diagnostics) appendDiagnostic(text, d, targetError, source, target);
   return text;
 }
 

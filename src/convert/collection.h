@@ -107,5 +107,8 @@ std::string summaryLine(const CollectionResult& result);
 // as a whole is under `target`'s name.
 std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
                               const std::string& source, const std::string& target);
+// One of those lines, added to `text`.
+void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
+                      const std::string& source, const std::string& target);
 
 }  // namespace quorlen

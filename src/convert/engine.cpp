@@ -103,11 +103,12 @@ std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
                           DiagnosticSpool& found) {
   FileLines statements(statementFile);
+  SourceMap::StatementLines lineOf(lines);
   long n = 0;
   for (std::string_view statement; statements.next(statement);) {
     ++n;
     for (std::string& text : statementWarnings(statement, laterTokens)) {
-      found.add(Diagnostic{lines.ofStatement(n), false, std::move(text)});
+      found.add(Diagnostic{lineOf.of(n), false, std::move(text)});
     }
   }
   if (statements.error() != 0) failedRead(statements.error());

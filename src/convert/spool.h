@@ -55,7 +55,8 @@ class ByteSpool {
 // Diagnostics in a ByteSpool, read back in the order they were added.
 class DiagnosticSpool {
  public:
-  explicit DiagnosticSpool(MakeConversionFile makeFile) : bytes_(std::move(makeFile)) {}
+  explicit DiagnosticSpool(MakeConversionFile makeFile, std::size_t inMemory = std::size_t{1} << 20)
+      : bytes_(std::move(makeFile), inMemory) {}
   void add(const Diagnostic& d);
   bool empty() const { return bytes_.empty(); }
 

@@ -13,7 +13,7 @@ void CountSequence::put(unsigned char byte) {
   ++bytes_;
 }
 
-void CountSequence::push(long value) {
+void CountSequence::pushAny(long value) {
   if (size_ % kStride == 0) {
     checkpoints_.push_back(Checkpoint{value, bytes_});
   } else {
@@ -65,6 +65,34 @@ long CountSequence::firstNotBelow(long value) const {
   return index;  // the next checkpoint's value, or the end
 }
 
+long CountSequence::Walk::firstNotBelow(long value) {
+  const CountSequence& s = sequence_;
+  if (!started_ || value < asked_) {
+    // From a lookup, then on by walking.
+    started_ = true;
+    index_ = s.firstNotBelow(value);
+    asked_ = value;
+    if (index_ == s.size()) return index_;
+    const Checkpoint& c = s.checkpoints_[static_cast<std::size_t>(index_ / kStride)];
+    value_ = c.value;
+    offset_ = c.offset;
+    for (long i = index_ % kStride; i > 0; --i) value_ += s.difference(offset_);
+    return index_;
+  }
+  asked_ = value;
+  while (index_ < s.size() && value_ < value) {
+    if (++index_ == s.size()) break;
+    if (index_ % kStride == 0) {
+      const Checkpoint& c = s.checkpoints_[static_cast<std::size_t>(index_ / kStride)];
+      value_ = c.value;
+      offset_ = c.offset;
+    } else {
+      value_ += s.difference(offset_);
+    }
+  }
+  return index_;
+}
+
 std::size_t CountSequence::bytesHeld() const {
   return blocks_.size() * kBlockBytes + checkpoints_.capacity() * sizeof(Checkpoint) +
          blocks_.capacity() * sizeof(blocks_[0]);
@@ -74,6 +102,12 @@ long SourceMap::ofStatement(long statement) const {
   if (statement < 1) return 0;
   const long index = statementEnds_.firstNotBelow(statement);
   return index == statementEnds_.size() ? 0 : index + 1;
+}
+
+long SourceMap::StatementLines::of(long statement) {
+  if (statement < 1) return 0;
+  const long index = walk_.firstNotBelow(statement);
+  return index == map_.statementEnds_.size() ? 0 : index + 1;
 }
 
 long SourceMap::statementOfWorkLine(long workLine) const {

@@ -16,11 +16,36 @@ namespace quorlen {
 // A sequence of counts that never decreases, appended one at a time.
 class CountSequence {
  public:
-  void push(long value);
+  void push(long value) {
+    // The usual case inline: a small difference within the current block.
+    const auto d = static_cast<unsigned long>(value - last_);
+    if (size_ % kStride != 0 && d < kWide && bytes_ % kBlockBytes != 0) {
+      (*blocks_.back())[bytes_ % kBlockBytes] = static_cast<unsigned char>(d);
+      ++bytes_;
+      last_ = value;
+      ++size_;
+      return;
+    }
+    pushAny(value);
+  }
   long size() const { return size_; }
   long at(long index) const;
   // The index of the first value not below `value`; size() when there is none.
   long firstNotBelow(long value) const;
+  // firstNotBelow for values asked in increasing order: a walk from the one found before.
+  class Walk {
+   public:
+    explicit Walk(const CountSequence& sequence) : sequence_(sequence) {}
+    long firstNotBelow(long value);
+
+   private:
+    const CountSequence& sequence_;
+    bool started_ = false;
+    long asked_ = 0;
+    long index_ = 0;
+    long value_ = 0;
+    std::size_t offset_ = 0;  // of the difference after index_
+  };
   // The bytes the sequence holds (for the checks of its size).
   std::size_t bytesHeld() const;
 
@@ -37,6 +62,7 @@ class CountSequence {
     return (*blocks_[offset / kBlockBytes])[offset % kBlockBytes];
   }
   void put(unsigned char byte);
+  void pushAny(long value);
   // The difference at `offset`, moving `offset` past it.
   long difference(std::size_t& offset) const;
 
@@ -64,6 +90,16 @@ class SourceMap {
   long sourceLinesSplit() const { return statementEnds_.size(); }
   // The source line that statement-file line `statement` stands on; 0 when there is none.
   long ofStatement(long statement) const;
+  // ofStatement for statements asked in increasing order, each asked after the one before.
+  class StatementLines {
+   public:
+    explicit StatementLines(const SourceMap& map) : map_(map), walk_(map.statementEnds_) {}
+    long of(long statement);
+
+   private:
+    const SourceMap& map_;
+    CountSequence::Walk walk_;
+  };
   // The statement-file line that work-file line `workLine` comes from; 0 for the framing lines
   // in front of the first statement.
   long statementOfWorkLine(long workLine) const;

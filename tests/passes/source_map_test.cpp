@@ -53,6 +53,11 @@ TEST(SourceMap, AnswersAsThePlainModelDoes) {
   for (long s = -1; s <= statements + 2; s += 1 + static_cast<long>(random() % 37)) {
     ASSERT_EQ(map.ofStatement(s), model.ofStatement(s)) << s;
   }
+  // Asked in increasing order, as the warnings ask it, by walking.
+  SourceMap::StatementLines walked(map);
+  for (long s = 1; s <= statements + 2; s += 1 + static_cast<long>(random() % 300)) {
+    ASSERT_EQ(walked.of(s), model.ofStatement(s)) << s;
+  }
   for (long s : {0L, 1L, statements, statements + 1}) {
     EXPECT_EQ(map.ofStatement(s), model.ofStatement(s)) << s;
   }
