@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
@@ -207,6 +208,9 @@ int convert(const std::string& source, const std::string& target) {
   const std::string targetName(fileName(target));
   const std::string kind = lowered(extension(targetName));
   if (kind != ".txt" && kind != ".89p") return usageError("TARGET must end in .txt or .89p");
+  if (!workFileName(targetName).empty()) {
+    return usageError(targetName + " is a work file of the interactive run: name another TARGET");
+  }
   const std::string variable = lowered(stem(targetName));
   if (kind == ".89p" && !isValidTi89Name(variable)) {
     return usageError("\"" + variable +
