@@ -11,16 +11,13 @@
 
 #include "base/errors.h"
 #include "base/file_names.h"
+#include "base/paths.h"
 #include "base/stop.h"
 #include "base/strings.h"
 
 namespace quorlen {
 
 namespace {
-
-[[noreturn]] void raise(int number) {
-  throw RunTimeError(number);
-}
 
 // What the file system refused, on which file and why: "writing c:\outsput.txt: No space left
 // on device".
@@ -33,7 +30,7 @@ std::string systemDetail(std::string_view action, std::string_view name, int err
   return detail;
 }
 
-[[noreturn]] void raise(int number, std::string_view action, std::string_view name, int error) {
+[[noreturn]] void raiseFor(int number, std::string_view action, std::string_view name, int error) {
   throw RunTimeError(number, systemDetail(action, name, error));
 }
 
@@ -75,19 +72,9 @@ int openError(int error, bool forWriting) {
   }
 }
 
-// The folder part of a drive path ("" for the root) and its last component.
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-std::string_view lastComponent(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
 // A drive path that names one of the work files exactly.
 bool isWorkFile(const std::string& path) {
-  return workFileName(lastComponent(path)) == lastComponent(path);
+  return workFileName(pathName(path)) == pathName(path);
 }
 
 // A drive path as the program writes names: backslashes between the folders.
@@ -160,7 +147,7 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   if (channels_[n]) raise(kFileAlreadyOpen);
   ResolvedName resolved = resolveFileName(drive_, name);
   const bool workFile = isWorkFile(resolved.path);
-  if (workFile) holdFolder(folderOf(resolved.path));
+  if (workFile) holdFolder(std::string(pathFolder(resolved.path)));
   std::string identity = upperStr(resolved.path);
   if (forWriting) {
     if (holder(identity) != 0) raise(kFileAlreadyOpen);
@@ -178,7 +165,7 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   } else {
     e = drive_.openWrite(resolved.path, channel->file);
   }
-  if (e) raise(openError(e, forWriting), "opening", name, e);
+  if (e) raiseFor(openError(e, forWriting), "opening", name, e);
   channel->writing = forWriting;
   channel->name = name;
   channel->identity = std::move(identity);
@@ -203,7 +190,7 @@ void Channels::holdFolder(const std::string& folder) {
     if (e == EWOULDBLOCK) {
       throw RunTimeError(kPermissionDenied, "another run in this folder is using its work files");
     }
-    raise(openError(e, true), "locking the folder", "c:\\" + backslashed(folder), e);
+    raiseFor(openError(e, true), "locking the folder", "c:\\" + backslashed(folder), e);
   }
   workFileLocks_[folder] = std::move(lock);
 }
@@ -244,7 +231,7 @@ bool Channels::refill(Channel& c) {
   checkStop();
   std::size_t got = 0;
   if (int e = c.file->read(c.buffer.data(), c.buffer.size(), got)) {
-    raise(transferError(e), "reading", c.name, e);
+    raiseFor(transferError(e), "reading", c.name, e);
   }
   c.pos = 0;
   c.fill = std::min(got, c.buffer.size());
@@ -382,7 +369,7 @@ void Channels::writeQuoted(long n, std::string_view s) {
 
 void Channels::flush(Channel& c) {
   checkStop();
-  if (int e = writeOut(c)) raise(transferError(e), "writing", c.name, e);
+  if (int e = writeOut(c)) raiseFor(transferError(e), "writing", c.name, e);
 }
 
 // Performs a pending truncation and writes the buffer to the file. A failure drops the buffered
@@ -442,7 +429,7 @@ void Channels::deleteFileIfPresent(std::string_view name) {
 bool Channels::remove(const std::string& path, std::string_view name) {
   if (holder(upperStr(path)) != 0) raise(kFileAlreadyOpen);
   if (!isWorkFile(path)) {
-    if (int e = drive_.remove(path)) raise(removeError(e), "deleting", name, e);
+    if (int e = drive_.remove(path)) raiseFor(removeError(e), "deleting", name, e);
     return true;
   }
   // A work file is deleted only while its name still stands for the file made here: a file put
@@ -450,7 +437,7 @@ bool Channels::remove(const std::string& path, std::string_view name) {
   auto made = madeWorkFiles_.find(path);
   if (made == madeWorkFiles_.end()) return false;
   const int e = drive_.removeIfSame(path, made->second.identity);
-  if (e != 0 && e != ENOENT) raise(removeError(e), "deleting", name, e);
+  if (e != 0 && e != ENOENT) raiseFor(removeError(e), "deleting", name, e);
   madeWorkFiles_.erase(made);
   return e == 0;
 }
@@ -463,7 +450,7 @@ bool Channels::sameFile(std::string_view a, std::string_view b) {
   for (auto [path, identity] : {std::pair{&first.path, &one}, std::pair{&second.path, &other}}) {
     int e = drive_.identify(*path, *identity);
     if (e == ENOENT) return false;
-    if (e) raise(openError(e, false), "looking at", path == &first.path ? a : b, e);
+    if (e) raiseFor(openError(e, false), "looking at", path == &first.path ? a : b, e);
   }
   return one == other;
 }

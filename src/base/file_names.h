@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/drive.h"
-
 namespace quorlen {
+
+class Drive;
 
 // The components of a name below the drive root. "C:\" or "c:\" in front names the root and may
 // be left out; a backslash separates folders. Raises 64 for a byte the drive does not take and
@@ -15,7 +15,9 @@ namespace quorlen {
 std::vector<std::string_view> splitFileName(std::string_view name);
 
 // The converter's two work files, the statement file first: the names they have on the drive.
-inline constexpr std::string_view kWorkFileNames[] = {"outsput2.txt", "outsput.txt"};
+inline constexpr std::string_view kStatementFileName = "outsput2.txt";
+inline constexpr std::string_view kWorkFileName = "outsput.txt";
+inline constexpr std::string_view kWorkFileNames[] = {kStatementFileName, kWorkFileName};
 
 // The work file that a name component stands for whatever its case, or "" when it is none.
 std::string_view workFileName(std::string_view component);

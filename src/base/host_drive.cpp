@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/drive.h"
+#include "base/paths.h"
 
 namespace quorlen {
 
@@ -201,22 +202,12 @@ int openFolder(const std::string& root, const std::string& folder) {
   return at.release();
 }
 
-// The folder part of a drive path ("" for the root) and its last component.
-std::string folderPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-std::string namePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Opens a drive path below `root` for writing without following a symbolic link, as a folder on
 // the way or as the file itself (ELOOP). Gives the descriptor, or minus the errno value.
 int openForWriting(const std::string& root, const std::string& path, int flags) {
-  Descriptor folder(openFolder(root, folderPart(path)));
+  Descriptor folder(openFolder(root, std::string(pathFolder(path))));
   if (folder.get() < 0) return folder.release();
-  const std::string name = namePart(path);
+  const std::string name = std::string(pathName(path));
   int fd = openRetrying([&] {
     return ::openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   });
@@ -307,9 +298,9 @@ int HostDrive::openWrite(const std::string& path, std::unique_ptr<DriveFile>& fi
 
 int HostDrive::createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
                          MadeFile& made) {
-  Descriptor folder(openFolder(root_, folderPart(path)));
+  Descriptor folder(openFolder(root_, std::string(pathFolder(path))));
   if (folder.get() < 0) return -folder.get();
-  const std::string name = namePart(path);
+  const std::string name = std::string(pathName(path));
   if (::unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
     const int error = errno;
     // Linux says EISDIR for a folder, POSIX allows EPERM.
@@ -344,9 +335,9 @@ int HostDrive::remove(const std::string& path) {
 }
 
 int HostDrive::removeIfSame(const std::string& path, const FileIdentity& identity) {
-  Descriptor folder(openFolder(root_, folderPart(path)));
+  Descriptor folder(openFolder(root_, std::string(pathFolder(path))));
   if (folder.get() < 0) return -folder.get();
-  const std::string name = namePart(path);
+  const std::string name = std::string(pathName(path));
   struct stat st;
   if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (identityOf(st) != identity) return ENOENT;

@@ -1,8 +1,10 @@
 #include "calc/ti83_program.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "calc/tables.h"
 
@@ -100,11 +102,19 @@ std::string tokensToText(std::string_view tokens, std::vector<Ti83LaterToken>* l
   return text;
 }
 
-// The token bytes of the program in a file, after every check of the file as a whole.
-std::string_view programTokens(std::string_view file) {
-  if (!isTi83ProgramFile(file)) {
-    throw CalcFileError("no **TI83F* signature: not a TI-83 Plus program file");
-  }
+constexpr std::string_view kNotTi83File = "no **TI83F* signature: not a TI-83 Plus program file";
+
+// A variable entry of a file: its name field, type, archived flag and data.
+struct Entry {
+  std::string_view name;  // the 8-byte field
+  unsigned type = 0;
+  bool archived = false;
+  std::string_view data;
+};
+
+// The variable entries of a file, after every check of the file as a whole.
+std::vector<Entry> fileEntries(std::string_view file) {
+  if (!isTi83ProgramFile(file)) throw CalcFileError(std::string(kNotTi83File));
   if (file.size() < kHeaderSize + kChecksumSize) {
     throw damaged("the file ends inside its header");
   }
@@ -119,11 +129,9 @@ std::string_view programTokens(std::string_view file) {
     throw damaged("checksum does not match");
   }
 
-  // The variable entries must fill the data section exactly; the first one is the program.
-  std::string_view program;
-  unsigned type = 0;
-  bool first = true;
-  for (std::size_t at = 0; at < data.size() || first;) {
+  // The variable entries must fill the data section exactly, and there is at least one.
+  std::vector<Entry> entries;
+  for (std::size_t at = 0; at < data.size() || entries.empty();) {
     if (data.size() - at < 2) throw damaged("a variable entry is cut short");
     std::size_t headerSize = word(data, at);
     if (headerSize != 0x0D && headerSize != 0x0B) {
@@ -139,26 +147,97 @@ std::string_view programTokens(std::string_view file) {
     if (data.size() - dataAt < varSize) {
       throw damaged("a variable runs past the end of the data");
     }
-    if (first) {
-      type = byteAt(data, at + 4);
-      program = data.substr(dataAt, varSize);
-      first = false;
-    }
+    entries.push_back({data.substr(at + 5, 8), byteAt(data, at + 4),
+                       headerSize == 0x0D && (byteAt(data, at + 14) & 0x80) != 0,
+                       data.substr(dataAt, varSize)});
     at = dataAt + varSize;
   }
+  return entries;
+}
 
-  if (type != 0x05 && type != 0x06) {
-    throw CalcFileError("the variable is not a program (type " + hex(type) + ")");
-  }
+bool isProgramType(unsigned type) {
+  return type == 0x05 || type == 0x06;
+}
+
+// The token bytes of a program's data: a 16-bit count, then the tokens.
+std::string_view programTokensOf(std::string_view program) {
   if (program.size() < 2 || word(program, 0) != program.size() - 2) {
     throw damaged("the program's length does not match its variable's length");
   }
-  std::string_view tokens = program.substr(2);
+  return program.substr(2);
+}
+
+// Assembly programs are refused: their bytes are machine code, not tokens.
+void checkBasic(std::string_view tokens) {
   if (tokens.size() >= 2 && byteAt(tokens, 0) == 0xBB &&
       (byteAt(tokens, 1) == 0x6C || byteAt(tokens, 1) == 0x6D)) {
     throw CalcFileError("an assembly program, not a BASIC program");
   }
+}
+
+// The token bytes of the program in a file: its first variable.
+std::string_view programTokens(std::string_view file) {
+  const Entry first = fileEntries(file).front();
+  if (!isProgramType(first.type)) {
+    throw CalcFileError("the variable is not a program (type " + hex(first.type) + ")");
+  }
+  std::string_view tokens = programTokensOf(first.data);
+  checkBasic(tokens);
   return tokens;
+}
+
+// The bytes that begin the names of lists, matrices, equations, pictures, graph databases,
+// statistics, window settings and strings: with the byte after them they are a token.
+bool namePrefix(unsigned b) {
+  switch (b) {
+    case 0x5C:
+    case 0x5D:
+    case 0x5E:
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0xAA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Letters, digits and θ as the calculator shows them; any other byte as U+FFFD.
+std::string nameCharacters(std::string_view bytes) {
+  std::string name;
+  for (char c : bytes) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      name += c;
+    } else if (c == 0x5B) {
+      name += "θ";
+    } else {
+      name += "\xEF\xBF\xBD";
+    }
+  }
+  return name;
+}
+
+// A name field: up to the first 00, but a token that begins a name may hold 00 as its second
+// byte (L₁ is 5D 00).
+std::string_view nameBytesOf(std::string_view field) {
+  std::size_t from = !field.empty() && namePrefix(byteAt(field, 0)) ? 2 : 0;
+  std::size_t end = field.find('\0', std::min(from, field.size()));
+  return field.substr(0, end == std::string_view::npos ? field.size() : end);
+}
+
+std::string decodedName(std::string_view bytes) {
+  const TokenIndex& index = tokenIndex();
+  if (bytes.size() >= 2 && namePrefix(byteAt(bytes, 0))) {
+    std::int16_t row = index.pairs[byteAt(bytes, 0)][byteAt(bytes, 1)];
+    if (row >= 0) {
+      return std::string(tables::kTi83Tokens[row].text) + nameCharacters(bytes.substr(2));
+    }
+    // A list of the user's own: the list sign and its name.
+    if (byteAt(bytes, 0) == 0x5D) return "ʟ" + nameCharacters(bytes.substr(1));
+  }
+  return nameCharacters(bytes);
 }
 
 }  // namespace
@@ -179,6 +258,80 @@ std::vector<Ti83LaterToken> ti83LaterModelTokens(std::string_view fileBytes) {
   std::vector<Ti83LaterToken> later;
   tokensToText(programTokens(fileBytes), &later);
   return later;
+}
+
+bool beginsAsCalcFile(std::string_view bytes) {
+  return bytes.substr(0, 4) == "**TI";
+}
+
+void checkTi83FileSize(std::uintmax_t size) {
+  if (size > kMaxTi83FileBytes) {
+    throw CalcFileError("the file is larger than any TI-83 Plus file can be (" +
+                        std::to_string(size) + " bytes, at most " +
+                        std::to_string(kMaxTi83FileBytes) + "): it is damaged");
+  }
+}
+
+std::string ti83TypeName(unsigned type) {
+  switch (type) {
+    case 0x00:
+      return "real number";
+    case 0x01:
+      return "list";
+    case 0x02:
+      return "matrix";
+    case 0x03:
+      return "equation";
+    case 0x04:
+      return "string";
+    case 0x05:
+      return "program";
+    case 0x06:
+      return "protected program";
+    case 0x07:
+      return "picture";
+    case 0x08:
+      return "graph database";
+    case 0x0C:
+      return "complex number";
+    case 0x0D:
+      return "complex list";
+    case 0x0F:
+      return "window settings";
+    case 0x10:
+      return "saved window";
+    case 0x11:
+      return "table setup";
+    case 0x15:
+      return "application variable";
+    default:
+      return "variable of type " + hex(type);
+  }
+}
+
+std::vector<Ti83Variable> ti83Variables(std::string_view fileBytes) {
+  if (!isTi83ProgramFile(fileBytes)) throw CalcFileError(std::string(kNotTi83File));
+  checkTi83FileSize(fileBytes.size());
+  std::vector<Ti83Variable> variables;
+  for (const Entry& entry : fileEntries(fileBytes)) {
+    Ti83Variable& variable = variables.emplace_back();
+    variable.nameBytes = nameBytesOf(entry.name);
+    variable.name = decodedName(variable.nameBytes);
+    variable.type = entry.type;
+    variable.typeName = ti83TypeName(entry.type);
+    variable.archived = entry.archived;
+    if (!isProgramType(entry.type)) continue;
+    std::string_view tokens = programTokensOf(entry.data);
+    variable.tokens = tokens;
+    try {
+      checkBasic(tokens);
+      variable.text = tokensToText(tokens, &variable.laterTokens);
+    } catch (const CalcFileError& e) {
+      variable.error = e;
+      variable.laterTokens.clear();
+    }
+  }
+  return variables;
 }
 
 }  // namespace quorlen

@@ -4,13 +4,15 @@
 #include <exception>
 
 #include "base/errors.h"
+#include "cli/check_command.h"
 #include "cli/convert_command.h"
 #include "cli/interactive_command.h"
 
 namespace quorlen {
 
 std::span<const Command> commands() {
-  static const std::vector<Command> table = {{"convert", runConvertCommand}};
+  static const std::vector<Command> table = {{"convert", runConvertCommand},
+                                             {"check", runCheckCommand}};
   return table;
 }
 

@@ -1,4 +1,5 @@
-// quorlen convert SOURCE TARGET: a conversion without any screen or key.
+// quorlen convert SOURCE... TARGET: conversions without any screen or key, one program or a
+// whole collection.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 namespace quorlen {
 
 // `args` are the arguments after the word "convert". Prints its own messages (the help on
-// standard output, everything else on standard error) and returns the exit status: 0
-// converted, 1 an error with nothing written, 64 a usage error.
+// standard output, everything else on standard error) and returns the exit status: 0 every
+// program converted, 1 an error in any (nothing written for it), 64 a usage error.
 int runConvertCommand(const std::vector<std::string>& args);
 
 }  // namespace quorlen

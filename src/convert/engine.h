@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quorlen {
+#include "convert/diagnostic.h"
 
-struct Diagnostic {
-  long line = 0;         // line of the source; 0 when the message is about no one line
-  bool isError = false;  // an error (nothing is written) or a warning
-  std::string text;
-};
+namespace quorlen {
 
 enum class TargetKind {
   kText,        // the TI-89 program text file the interactive run writes
@@ -24,6 +20,8 @@ struct ConvertOutcome {
   std::string target;
   std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
   bool targetError = false;             // the error is about the target as a whole
+  // A TI-89 program file converted: the lines it holds, "()" through "EndPrgm", for a group file.
+  std::vector<std::string> programLines;
 };
 
 // Converts `sourceText` as the interactive run converts the program of input name `inputName`

@@ -54,7 +54,7 @@ void showReason(Console& console, std::string_view reason) {
 std::string workFileRefusal(Channels& channels, const std::string& name) {
   bool workFile = !workFileName(name + ".txt").empty();
   const std::string file = concat(concat("c:\\", name), ".txt");
-  for (const char* work : {kWorkFile, kStatementFile}) {
+  for (const std::string& work : {kWorkFile, kStatementFile}) {
     workFile = workFile || channels.sameFile(file, work);
   }
   return workFile ? std::string(kWorkFilesReason) : std::string();

@@ -17,6 +17,9 @@ namespace {
 using namespace std::string_literals;
 
 using testing::fixTi83Checksum;
+using testing::ti83Entry;
+using testing::ti83FileOf;
+using testing::ti83ProgramData;
 using testing::ti83ProgramFile;
 using testing::ti83ProgramFileOf;
 using testing::ti83TokensOf;
@@ -272,6 +275,163 @@ TEST(Ti83ProgramText, EveryDamageIsFoundOrHarmless) {
       } catch (const CalcFileError&) {
         EXPECT_FALSE(comment) << at;
       }
+    }
+  }
+}
+
+// A group of programs and other variables, as a calculator's backup holds them.
+std::string mixedGroup() {
+  return ti83FileOf({
+      ti83Entry(ti83ProgramData("\xDE\x2A\x48\x49\x2A"), 0x05, "GAME"),            // Disp "HI"
+      ti83Entry("\x00\x80\x10\x00\x00\x00\x00\x00\x00"s, 0x00, "A"),               // 1
+      ti83Entry("\x01\x00"s + std::string(9, '\0'), 0x01, "\x5D\x00"s),            // L₁
+      ti83Entry(ti83ProgramData("\xE1\x3F\xEF\x96\x31"), 0x06, "\x5B\x32", true),  // θ2, archived
+      ti83Entry("\x00\x00"s, 0x01, "\x5DSCORE"),
+      ti83Entry("\x01\x00\x41"s, 0x04, "\xAA\x00"s),
+      ti83Entry(ti83ProgramData("\xBB\x6D\xC9"), 0x05, "ASM"),
+      ti83Entry(ti83ProgramData("\xDE\x41\x3F\x26"), 0x05, "BAD"),
+      ti83Entry("\x01\x01"s, 0x02, "\x5C\x00"s),
+      ti83Entry("xyz", 0x1A, "ODD\x01"),
+  });
+}
+
+TEST(Ti83Variables, ReadsEveryVariableOfAFileInOrder) {
+  struct Expected {
+    std::string name, nameBytes;
+    unsigned type;
+    std::string typeName;
+    bool archived;
+  };
+  const std::vector<Expected> expected = {
+      {"GAME", "GAME", 0x05, "program", false},
+      {"A", "A", 0x00, "real number", false},
+      {"L₁", "\x5D\x00"s, 0x01, "list", false},
+      {"θ2", "\x5B\x32", 0x06, "protected program", true},
+      {"ʟSCORE", "\x5DSCORE", 0x01, "list", false},
+      {"Str1", "\xAA\x00"s, 0x04, "string", false},
+      {"ASM", "ASM", 0x05, "program", false},
+      {"BAD", "BAD", 0x05, "program", false},
+      {"[A]", "\x5C\x00"s, 0x02, "matrix", false},
+      {"ODD\xEF\xBF\xBD", "ODD\x01", 0x1A, "variable of type 1A", false},
+  };
+  const std::vector<Ti83Variable> variables = ti83Variables(mixedGroup());
+  ASSERT_EQ(variables.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(variables[i].name, expected[i].name);
+    EXPECT_EQ(variables[i].nameBytes, expected[i].nameBytes);
+    EXPECT_EQ(variables[i].type, expected[i].type);
+    EXPECT_EQ(variables[i].typeName, expected[i].typeName);
+    EXPECT_EQ(variables[i].archived, expected[i].archived);
+    EXPECT_EQ(variables[i].isProgram(), expected[i].typeName.find("program") != std::string::npos);
+    if (!variables[i].isProgram()) {
+      EXPECT_TRUE(variables[i].tokens.empty() && variables[i].text.empty());
+      EXPECT_FALSE(variables[i].error);
+    }
+  }
+  // The programs: their tokens, text and tokens of later models, or why they are no BASIC.
+  EXPECT_EQ(variables[0].tokens, "\xDE\x2A\x48\x49\x2A");
+  EXPECT_EQ(variables[0].text, "Disp \"HI\"");
+  EXPECT_TRUE(variables[0].laterTokens.empty());
+  EXPECT_FALSE(variables[0].error);
+  EXPECT_EQ(variables[3].text, "ClrHome\r\nWait 1");
+  ASSERT_EQ(variables[3].laterTokens.size(), 1u);
+  EXPECT_EQ(variables[3].laterTokens[0].line, 2);
+  EXPECT_EQ(variables[3].laterTokens[0].token->text, "Wait ");
+  ASSERT_TRUE(variables[6].error);
+  EXPECT_EQ(std::string(variables[6].error->what()), "an assembly program, not a BASIC program");
+  EXPECT_EQ(variables[6].tokens, "\xBB\x6D\xC9");
+  ASSERT_TRUE(variables[7].error);
+  EXPECT_EQ(std::string(variables[7].error->what()), "the byte 26 is no TI-83 Plus token");
+  EXPECT_EQ(variables[7].error->line, 2);
+  EXPECT_TRUE(variables[7].text.empty());
+  // The first variable is still the program of the file.
+  EXPECT_EQ(ti83ProgramText(mixedGroup()), "Disp \"HI\"");
+}
+
+TEST(Ti83Variables, AProgramFileIsAGroupOfOne) {
+  const std::string file = ti83ProgramFileOf("Disp \"HI\"\r\nFor(I,1,9):End");
+  const std::vector<Ti83Variable> variables = ti83Variables(file);
+  ASSERT_EQ(variables.size(), 1u);
+  EXPECT_EQ(variables[0].name, "PROG");
+  EXPECT_EQ(variables[0].text, ti83ProgramText(file));
+  // A TI-83 entry (a header of 0x0B bytes) has no flags.
+  std::string shortHeader = ti83ProgramFile("\xDE\x41", 0x05, "Z");
+  shortHeader.erase(55 + 13, 2);
+  shortHeader[55] = 0x0B;
+  shortHeader[53] = static_cast<char>(shortHeader[53] - 2);
+  fixTi83Checksum(shortHeader);
+  const std::vector<Ti83Variable> old = ti83Variables(shortHeader);
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(old[0].name, "Z");
+  EXPECT_EQ(old[0].text, "Disp A");
+}
+
+// As for a program file: every shortened copy and every change of a byte outside the comment is
+// refused; a change in the comment changes nothing.
+TEST(Ti83Variables, EveryDamageToAGroupIsFound) {
+  const std::string good = mixedGroup();
+  const std::vector<Ti83Variable> variables = ti83Variables(good);
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    EXPECT_THROW(ti83Variables(good.substr(0, size)), CalcFileError) << size;
+  }
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string file = good;
+    file[at] = static_cast<char>(file[at] ^ 0x21);
+    bool comment = at >= 8 && at < 53;
+    try {
+      EXPECT_EQ(ti83Variables(file).size(), variables.size()) << at;
+      EXPECT_TRUE(comment) << "a change at " << at << " went unnoticed";
+    } catch (const CalcFileError&) {
+      EXPECT_FALSE(comment) << at;
+    }
+  }
+  // A program whose count of tokens disagrees with its variable's length is damage to the whole
+  // file, wherever it stands.
+  std::string bad = ti83FileOf({ti83Entry(ti83ProgramData("\xDE\x41"), 0x05, "A"),
+                                ti83Entry("\x05\x00\xDE\x41"s, 0x05, "B")});
+  try {
+    ti83Variables(bad);
+    ADD_FAILURE() << "read without an error";
+  } catch (const CalcFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the program's length does not match its variable's length: the file is damaged");
+  }
+}
+
+TEST(Ti83FileSize, TheLargestFileIsTheOneItsLengthsCanCount) {
+  // The most tokens one variable can hold fill the data section to its 16-bit length.
+  const std::string largest = ti83ProgramFile(std::string(0xFFFF - 2 - 17, '\x41'));
+  ASSERT_EQ(largest.size(), kMaxTi83FileBytes);
+  EXPECT_EQ(ti83Variables(largest).at(0).text.size(), 0xFFFFu - 2 - 17);
+  EXPECT_NO_THROW(checkTi83FileSize(kMaxTi83FileBytes));
+  EXPECT_NO_THROW(checkTi83FileSize(0));
+  for (std::uintmax_t size : {kMaxTi83FileBytes + 1, std::uintmax_t{1} << 30}) {
+    try {
+      checkTi83FileSize(size);
+      ADD_FAILURE() << size;
+    } catch (const CalcFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "the file is larger than any TI-83 Plus file can be (" +
+                                           std::to_string(size) +
+                                           " bytes, at most 65592): it is damaged");
+    }
+  }
+  EXPECT_THROW(ti83Variables(largest + '\0'), CalcFileError);
+}
+
+TEST(CalcFileStart, AFileThatBeginsWithTheMarkOfCalculatorFilesIsNoText) {
+  for (std::string_view start : {"**TI", "**TI8", "**TI83F*", "**TI83**", "**TI89**\x01"}) {
+    EXPECT_TRUE(beginsAsCalcFile(start)) << start;
+  }
+  for (std::string_view start : {"", "**T", "*TI83F*", " **TI83F*", "Disp \"**TI\""}) {
+    EXPECT_FALSE(beginsAsCalcFile(start)) << start;
+  }
+  for (std::string_view file : {"**TI8", "**TI83**", "**TI89**"}) {
+    try {
+      ti83Variables(file);
+      ADD_FAILURE() << file;
+    } catch (const CalcFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "no **TI83F* signature: not a TI-83 Plus program file");
     }
   }
 }

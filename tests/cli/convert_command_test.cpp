@@ -278,8 +278,15 @@ TEST(ConvertCommand, HelpExplainsTheCommand) {
   testing::TempFolder folder;
   const HeadlessRun run = convert(folder, {"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with("usage: quorlen convert SOURCE TARGET\n")) << run.out;
-  EXPECT_NE(run.out.find("quorlen convert GAME.8xp GAME.89p"), std::string::npos);
+  EXPECT_TRUE(
+      run.out.starts_with("usage: quorlen convert [--to 89p|txt] [--name NAME] [-j N] "
+                          "SOURCE... TARGET\n"))
+      << run.out;
+  for (const char* example :
+       {"quorlen convert GAME.8xp GAME.89p", "quorlen convert backup.8xg ~/ti89/",
+        "cat GAME.8xp | quorlen convert - - --to txt"}) {
+    EXPECT_NE(run.out.find(example), std::string::npos) << example;
+  }
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(folder.names().empty());
 }

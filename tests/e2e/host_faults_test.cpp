@@ -1,6 +1,7 @@
 // Faults of the host under the built program, made for real: a file-size limit (a write past it
-// fails with EFBIG, as a write on a full disk fails), a rename that the host refuses (a preloaded
-// shim), a standard output that is full (/dev/full), and the mask of a new file's mode.
+// fails with EFBIG, as a write on a full disk fails) where the file is written out at its close,
+// a rename that the host refuses (a preloaded shim), a standard output that is full (/dev/full),
+// and the mask of a new file's mode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -46,35 +47,23 @@ ChildSetup failingRenames(int error) {
   return setup;
 }
 
-// A target that cannot be written whole is not put in place: an existing one keeps its bytes, a
-// new one does not appear, and no temporary file stays behind.
-TEST(HostFaults, ConvertThatCannotWriteItsTargetLeavesTheFolderAsItWas) {
-  struct Case {
-    const char* what;
-    ChildSetup setup;
-    std::string reason;
-  };
-  ChildSetup limited;
-  limited.fileSizeLimit = 4096;
-  const Case cases[] = {
-      {"a file-size limit", limited, "File too large"},
-      {"a rename that fails", failingRenames(EIO), "Input/output error"},
-  };
-  for (const Case& c : cases) {
-    for (const char* target : {"OLD.txt", "NEW.txt", "old.89p"}) {
-      SCOPED_TRACE(std::string(c.what) + ", " + target);
-      testing::TempFolder folder;
-      folder.write("S.txt", manyDisps(1000));
-      folder.write("OLD.txt", kOld);
-      folder.write("old.89p", kOld);
-      const std::vector<std::string> before = folder.names();
-      const HeadlessRun run = convert(folder, target, c.setup);
-      EXPECT_EQ(run.status, 1) << run.err;
-      EXPECT_EQ(run.err, std::string(target) + ": error: cannot write: " + c.reason + "\n");
-      EXPECT_EQ(folder.names(), before);
-      EXPECT_EQ(folder.read("OLD.txt"), kOld);
-      EXPECT_EQ(folder.read("old.89p"), kOld);
-    }
+// A target whose rename the host refuses is not put in place: an existing one keeps its bytes, a
+// new one does not appear, and the temporary file is removed. (A write past a file-size limit
+// is in limits_test.cpp.)
+TEST(HostFaults, ConvertWhoseRenameFailsLeavesTheFolderAsItWas) {
+  for (const char* target : {"OLD.txt", "NEW.txt", "old.89p"}) {
+    SCOPED_TRACE(target);
+    testing::TempFolder folder;
+    folder.write("S.txt", manyDisps(1000));
+    folder.write("OLD.txt", kOld);
+    folder.write("old.89p", kOld);
+    const std::vector<std::string> before = folder.names();
+    const HeadlessRun run = convert(folder, target, failingRenames(EIO));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, std::string(target) + ": error: cannot write: Input/output error\n");
+    EXPECT_EQ(folder.names(), before);
+    EXPECT_EQ(folder.read("OLD.txt"), kOld);
+    EXPECT_EQ(folder.read("old.89p"), kOld);
   }
   // The shim itself lets a rename through when told nothing.
   testing::TempFolder folder;

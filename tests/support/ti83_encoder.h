@@ -95,6 +95,41 @@ inline std::string ti83ProgramFile(std::string_view tokens, unsigned char type =
   return file;
 }
 
+// A program variable's data: the count of its token bytes, then the tokens.
+inline std::string ti83ProgramData(std::string_view tokens) {
+  return std::string{static_cast<char>(tokens.size() & 0xFF),
+                     static_cast<char>(tokens.size() >> 8 & 0xFF)} +
+         std::string(tokens);
+}
+
+// One variable entry of a data section (a header of 0x0D bytes): `name` is the name's bytes as
+// stored (a list L1 is "\x5D\x00"), `data` the variable's data.
+inline std::string ti83Entry(std::string_view data, unsigned char type, std::string_view name,
+                             bool archived = false) {
+  auto word = [](std::size_t v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
+  };
+  std::string entry = word(0x0D) + word(data.size()) + static_cast<char>(type);
+  entry +=
+      std::string(name.substr(0, 8)) + std::string(8 - std::min<std::size_t>(name.size(), 8), '\0');
+  entry += std::string{'\0', archived ? '\x80' : '\0'} + word(data.size()) + std::string(data);
+  return entry;
+}
+
+// A file of several variable entries, as a group file (.8xg) holds them.
+inline std::string ti83FileOf(const std::vector<std::string>& entries) {
+  std::string data;
+  for (const std::string& entry : entries) data += entry;
+  if (data.size() > 0xFFFF) throw std::invalid_argument("too much data for a TI-83 Plus file");
+  std::string comment = "Made by the Quorlen tests";
+  comment.resize(42, '\0');
+  std::string file = std::string("**TI83F*\x1A\x0A\x0A", 11) + comment;
+  file += {static_cast<char>(data.size() & 0xFF), static_cast<char>(data.size() >> 8 & 0xFF)};
+  file += data + std::string(2, '\0');
+  fixTi83Checksum(file);
+  return file;
+}
+
 // ti83ProgramFile(ti83TokensOf(text)).
 inline std::string ti83ProgramFileOf(std::string_view text) {
   return ti83ProgramFile(ti83TokensOf(text));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/ti83_program.h"
 #include "calc/ti89_program.h"
 #include "support/ti83_encoder.h"
 #include "support/tifiles_read_back.h"
@@ -109,6 +110,36 @@ TEST(Ti83FileReadBack, TheLibraryReadsTheTestEncodersFiles) {
   EXPECT_EQ(back.checksum, back.storedChecksum);
   std::string data = {static_cast<char>(tokens.size()), 0};
   EXPECT_EQ(back.data, data + tokens);
+}
+
+// The group files the tests build are files the link software reads as groups.
+TEST(Ti83GroupReadBack, TheLibraryReadsTheTestEncodersGroups) {
+  using namespace std::string_literals;
+  const std::string game = testing::ti83ProgramData(testing::ti83TokensOf("Disp \"HI\""));
+  const std::string list = "\x01\x00"s + std::string(9, '\0');
+  const std::string file = testing::ti83FileOf({testing::ti83Entry(game, 0x05, "GAME"),
+                                                testing::ti83Entry(list, 0x01, "\x5D\x00"s),
+                                                testing::ti83Entry(game, 0x06, "LOCKED", true)});
+  const testing::GroupReadBack back = testing::readBackGroup(file, "BACKUP.8xg");
+  ASSERT_EQ(back.model, CALC_TI83P);
+  EXPECT_TRUE(back.isGroup);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.checksum, back.storedChecksum);
+  ASSERT_EQ(back.entries.size(), 3u);
+  EXPECT_EQ(back.entries[0].type, 0x05u);
+  EXPECT_EQ(back.entries[0].data, game);
+  EXPECT_EQ(back.entries[1].type, 0x01u);
+  EXPECT_EQ(back.entries[1].data, list);
+  EXPECT_EQ(back.entries[2].type, 0x06u);
+  EXPECT_NE(back.entries[2].attr, 0u);  // archived
+  // What the library read, the reader reads alike.
+  const std::vector<Ti83Variable> variables = ti83Variables(file);
+  ASSERT_EQ(variables.size(), 3u);
+  EXPECT_EQ(variables[0].name, "GAME");
+  EXPECT_EQ(variables[1].name, "L₁");
+  EXPECT_EQ(variables[2].name, "LOCKED");
+  EXPECT_TRUE(variables[2].archived);
+  EXPECT_EQ(variables[0].text, "Disp \"HI\"");
 }
 
 }  // namespace

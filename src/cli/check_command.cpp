@@ -1,0 +1,77 @@
+#include "cli/check_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "cli/collection_arguments.h"
+#include "cli/host_collection.h"
+#include "convert/collection.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr int kNothingToSay = 0;
+constexpr int kRemarks = 1;
+constexpr int kUsage = 64;
+
+constexpr const char* kUsageLine = "usage: quorlen check [--name NAME] [-j N] SOURCE...\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Reads and converts every program of every SOURCE as quorlen convert does into TI-89\n"
+    "program files, prints the warnings and errors on standard error, and writes nothing.\n"
+    "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
+    "The names of the programs are checked only where a target gets them, by convert.\n"
+    "\n"
+    "  --name NAME   the name of the program on standard input in the messages\n"
+    "  -j N          check N programs at once (default: one for each processor); the\n"
+    "                messages still come program by program in the order given\n"
+    "\n"
+    "Exit status: 0 nothing to say, 1 a warning or an error, 64 usage error. A note (a\n"
+    "variable that is not a program, skipped) is no warning.\n"
+    "\n"
+    "Example: quorlen check *.8xp\n";
+
+int usageError(const std::string& text) {
+  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), kUsageLine);
+  return kUsage;
+}
+
+int check(const CollectionArguments& arguments) {
+  if (arguments.files.empty()) return usageError("a SOURCE is needed");
+  CollectionPlan plan;
+  plan.sources = arguments.files;
+  plan.place = TargetPlace::kNowhere;
+  plan.options.kind = TargetKind::kTi89Program;
+  plan.stdinName = arguments.name;
+  plan.jobs = arguments.jobs.value_or(availableProcessors());
+  const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");
+  if (fromStandardInput > 1) return usageError("- can stand for standard input only once");
+  if (arguments.name && fromStandardInput == 0) {
+    return usageError("--name names the program on standard input: give - as a SOURCE");
+  }
+  return runOnHost(plan, false).remarks ? kRemarks : kNothingToSay;
+}
+
+}  // namespace
+
+int runCheckCommand(const std::vector<std::string>& args) {
+  const CollectionArguments arguments = parseCollectionArguments(args, false);
+  if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
+    std::fputs(kUsageLine, stdout);
+    std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 ? kNothingToSay : kRemarks;
+  }
+  if (!arguments.error.empty()) return usageError(arguments.error);
+  if (arguments.help) return usageError("--help stands alone");
+  try {
+    return check(arguments);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorlen check: %s\n", e.what());
+    return kRemarks;
+  }
+}
+
+}  // namespace quorlen

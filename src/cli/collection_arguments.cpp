@@ -1,0 +1,100 @@
+#include "cli/collection_arguments.h"
+
+#include <sched.h>
+
+#include <charconv>
+#include <thread>
+
+namespace quorlen {
+
+namespace {
+
+// More threads than this help no machine this runs on.
+constexpr unsigned kMostJobs = 1024;
+
+std::optional<unsigned> jobCount(const std::string& text) {
+  unsigned n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > kMostJobs) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+bool validStdinName(const std::string& name) {
+  if (name.empty() || name == "-" || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo) {
+  CollectionArguments parsed;
+  auto fail = [&parsed](std::string text) {
+    if (parsed.error.empty()) parsed.error = std::move(text);
+  };
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+      parsed.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    // An option's value follows it, or stands after "=" (after -j also straight after it).
+    std::string option = arg;
+    std::optional<std::string> value;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      option = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    } else if (arg.starts_with("-j") && arg.size() > 2) {
+      option = "-j";
+      value = arg.substr(2);
+    }
+    const bool known = option == "--name" || option == "-j" || (withTo && option == "--to");
+    if (!known) {
+      fail("unknown option " + arg);
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == args.size()) {
+        fail(option + " needs a value");
+        continue;
+      }
+      value = args[++i];
+    }
+    if (option == "--to") {
+      if (*value != "89p" && *value != "txt") fail("--to takes 89p or txt, not " + *value);
+      parsed.to = *value;
+    } else if (option == "--name") {
+      if (!validStdinName(*value)) fail("--name needs a name without / or control characters");
+      parsed.name = *value;
+    } else {
+      parsed.jobs = jobCount(*value);
+      if (!parsed.jobs) fail("-j takes a number of jobs from 1 to " + std::to_string(kMostJobs));
+    }
+  }
+  return parsed;
+}
+
+unsigned availableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+}  // namespace quorlen

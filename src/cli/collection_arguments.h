@@ -1,0 +1,26 @@
+// The arguments that convert and check share: options anywhere among the files, "-" a file
+// (standard input or output), "--" the end of the options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+struct CollectionArguments {
+  std::vector<std::string> files;   // the SOURCEs (and for convert the TARGET), in order
+  std::optional<std::string> to;    // --to: "89p" or "txt"
+  std::optional<std::string> name;  // --name: the program on standard input
+  std::optional<unsigned> jobs;     // -j
+  bool help = false;                // --help or -h
+  std::string error;                // a usage error, or ""
+};
+
+// `withTo`: whether --to is an option of the command.
+CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo);
+
+// The processors this program may run on.
+unsigned availableProcessors();
+
+}  // namespace quorlen

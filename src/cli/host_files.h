@@ -1,0 +1,50 @@
+// The real file system under a collection: sources read whole (standard input for "-"), targets
+// replaced through a temporary file beside them, and the stop signals held back while any target
+// is being written.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "convert/collection.h"
+
+namespace quorlen {
+
+class HostFiles : public CollectionFiles {
+ public:
+  // From here on the stop signals (base/stop.h) wait until no target is being written, then
+  // end the program as they would have; `beforeStop` runs first (it clears the progress line).
+  // Make it before any thread that should inherit the blocked signals.
+  explicit HostFiles(std::function<void()> beforeStop = {});
+  ~HostFiles() override;
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  Read read(const std::string& path) override;
+  std::optional<FileIdentity> identity(const std::string& path) override;
+  std::optional<std::string> write(const std::string& path, std::string_view bytes) override;
+
+ private:
+  void watch();
+
+  std::function<void()> beforeStop_;
+  std::shared_mutex writing_;  // shared by each write, taken whole by a stop signal
+  int signals_ = -1;           // a signalfd of the stop signals
+  int wake_ = -1;              // an eventfd that ends the watch
+  bool blocked_ = false;
+  sigset_t before_{};  // the signal mask before
+  mode_t newFileMode_ = 0644;
+  std::thread watcher_;
+};
+
+// The text of an errno value.
+std::string systemErrorText(int error);
+
+}  // namespace quorlen

@@ -1,0 +1,96 @@
+// Many programs in one command: every program of every source converted on several threads at
+// once, the messages of each program together and in the order given, each target written as
+// soon as its program is converted. The file system and standard error stay behind two small
+// interfaces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/engine.h"
+
+namespace quorlen {
+
+// Where the converted programs go.
+enum class TargetPlace {
+  kFile,            // one program into the file `targetPath`, its variable named after that file
+  kStandardOutput,  // one program onto standard output
+  kFolder,          // each program into `targetPath`/NAME.89p or NAME.txt
+  kGroupFile,       // every program into the one TI-89 group file `targetPath`
+  kNowhere,         // converted and reported, nothing written
+};
+
+// How each program is converted.
+struct ConvertOptions {
+  TargetKind kind = TargetKind::kTi89Program;
+};
+
+struct CollectionPlan {
+  std::vector<std::string> sources;  // paths in the order given; "-" is standard input
+  TargetPlace place = TargetPlace::kNowhere;
+  std::string targetPath;
+  ConvertOptions options;
+  std::optional<std::string> stdinName;  // the name of the program on standard input
+  unsigned jobs = 1;                     // threads that convert at once
+};
+
+// A file as the file system knows it, whatever path leads to it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The file system as the collection sees it. Called from several threads at once.
+class CollectionFiles {
+ public:
+  struct Read {
+    std::string bytes;
+    std::string error;                     // why it could not be read; empty when it was
+    std::optional<FileIdentity> identity;  // of a file that was read
+  };
+  virtual ~CollectionFiles() = default;
+  // The bytes of a source; "-" reads standard input.
+  virtual Read read(const std::string& path) = 0;
+  // The file a path leads to (through links), or nothing when there is none.
+  virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
+  // Replaces a target with `bytes` as a whole; "-" writes standard output. Gives why it could not
+  // be written, or nothing.
+  virtual std::optional<std::string> write(const std::string& path, std::string_view bytes) = 0;
+};
+
+// Standard error as the collection sees it. Called from one thread, in the order given.
+class CollectionReport {
+ public:
+  virtual ~CollectionReport() = default;
+  // The lines about one program (or a source that gave none), each ended by a line feed.
+  virtual void messages(std::string_view text) = 0;
+  // The program now awaited: number `position` (from 1) of `total`, shown as `name`.
+  virtual void progress(std::size_t position, std::size_t total, const std::string& name) = 0;
+};
+
+struct CollectionResult {
+  std::size_t programs = 0;   // every program, and every source that gave none
+  std::size_t converted = 0;  // written (or, for kNowhere, converted)
+  std::size_t failed = 0;
+  bool remarks = false;  // a warning or an error was reported
+};
+
+// Reads every source, converts every program in it and writes the targets. Nothing is written
+// for a program that failed; the others go on.
+CollectionResult runCollection(const CollectionPlan& plan, CollectionFiles& files,
+                               CollectionReport& report);
+
+// "2,000 programs: 1,987 converted, 13 failed" and a line feed.
+std::string summaryLine(const CollectionResult& result);
+
+// The messages of a conversion as lines "SOURCE:LINE: warning: TEXT"; an error about the target
+// as a whole is under `target`'s name.
+std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
+                              const std::string& source, const std::string& target);
+
+}  // namespace quorlen

@@ -1,0 +1,76 @@
+// The group file that convert writes for a collection, read back and split by the link
+// software's file library: one entry for each program converted, each the program's .89p data.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/text_files.h"
+#include "support/ti83_encoder.h"
+#include "support/tifiles_read_back.h"
+
+namespace quorlen::e2e {
+namespace {
+
+using quorlen::testing::textFile;
+
+HeadlessRun convert(const testing::TempFolder& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
+  return runProcess(folder.path(), args, "", std::chrono::seconds(60));
+}
+
+std::string programEntry(const std::string& text, const std::string& name) {
+  return testing::ti83Entry(testing::ti83ProgramData(testing::ti83TokensOf(text)), 0x05, name);
+}
+
+TEST(CollectionGroupFile, ReadBackByTheLinkSoftwaresLibrary) {
+  testing::TempFolder folder;
+  const std::string game = textFile({"ClrHome", "For(I,1,9)", "Output(1,I,\"*\")", "End"});
+  const std::string hello = textFile({"Disp \"HELLO\""});
+  const std::string list = std::string("\x01\x00", 2) + std::string(9, '\0');
+  folder.write("GAME.txt", game);
+  folder.write("BAD.txt", textFile({"Output(1)"}));
+  folder.write("backup.8xg",
+               testing::ti83FileOf({programEntry(hello, "HELLO"),
+                                    testing::ti83Entry(list, 0x01, std::string("\x5D\x00", 2)),
+                                    programEntry(game, "GAME2")}));
+  const HeadlessRun run = convert(folder, {"GAME.txt", "BAD.txt", "backup.8xg", "ALL.89g"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\n4 programs: 3 converted, 1 failed\n")) << run.err;
+
+  const testing::GroupReadBack back =
+      testing::readBackGroup(folder.read("ALL.89g").value_or(""), "ALL.89g");
+  ASSERT_EQ(back.model, CALC_TI89);
+  EXPECT_TRUE(back.isGroup);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.checksum, back.storedChecksum);
+  ASSERT_EQ(back.ungroupStatus, 0);
+  const std::vector<std::string> names = {"game", "hello", "game2"};
+  const std::vector<std::string> sources = {"GAME.txt", "backup.8xg", "backup.8xg"};
+  ASSERT_EQ(back.entries.size(), names.size());
+  ASSERT_EQ(back.ungrouped.size(), names.size());
+  folder.write("HELLO.txt", hello);
+  folder.write("GAME2.txt", game);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    // Each entry holds what the program's own .89p holds.
+    const std::string text = names[i] == "hello"  ? "HELLO.txt"
+                             : names[i] == "game" ? "GAME.txt"
+                                                  : "GAME2.txt";
+    ASSERT_EQ(convert(folder, {text, names[i] + ".89p"}).status, 0);
+    const testing::ReadBack single =
+        testing::readBack(folder.read(names[i] + ".89p").value(), names[i] + ".89p");
+    ASSERT_EQ(single.status, 0);
+    for (const testing::GroupEntry& entry : {back.entries[i], back.ungrouped[i].at(0)}) {
+      EXPECT_EQ(entry.folder, "main");
+      EXPECT_EQ(entry.name, names[i]);
+      EXPECT_EQ(entry.type, 0x12u);
+      EXPECT_EQ(entry.data, single.data);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlen::e2e
