@@ -64,6 +64,8 @@ struct ProgramEnd {
 [[noreturn]] void endProgram(int status);
 
 // Throws RunTimeError(number), without a detail.
-[[noreturn]] void raise(int number);
+[[noreturn]] inline void raise(int number) {
+  throw RunTimeError(number);
+}
 
 }  // namespace quorlen
