@@ -69,16 +69,38 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A target that is not there yet: the bytes go into a file without a name in the target's
+// folder, which gets the target's name once it is complete. Nothing of it can stay behind, and
+// the folder is changed once instead of twice (which counts when many threads write into one
+// folder). False when the file system or the folder cannot do it, or the target is there.
+bool linkNewFile(const std::string& target, std::string_view bytes, mode_t mode, int& error) {
+  const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool linked = false;
+  if (!writeAll(fd, bytes)) {
+    error = errno ? errno : EIO;
+  } else {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  ::close(fd);
+  return linked || error != 0;
+}
+
 // Writes the bytes to a new file beside the target and renames it over the target, so that the
 // target is either as it was or complete. A link at the target's name is replaced, not followed.
 // Returns the errno of a failure, or 0.
 int replaceFile(const std::string& target, std::string_view bytes, mode_t newMode) {
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) != 0) {
+    int e = 0;
+    if (linkNewFile(target, bytes, newMode, e)) return e;
+  }
   std::string temporary = folderOf(target) + "/." + fileNameOf(target) + ".quorlen-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   // The mode a new file gets, or the one the target has.
   mode_t mode = 0;
-  struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     mode = existing.st_mode & 07777;
   } else {
@@ -138,6 +160,7 @@ void HostFiles::watch() {
     if (::read(signals_, &info, sizeof info) != sizeof info) continue;
     const int signal = static_cast<int>(info.ssi_signo);
     // No write is under way once this lock is held, and none starts after it.
+    stopping_ = true;
     std::unique_lock lock(writing_);
     if (beforeStop_) beforeStop_();
     ::signal(signal, SIG_DFL);
@@ -180,6 +203,9 @@ std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
 }
 
 std::optional<std::string> HostFiles::write(const std::string& path, std::string_view bytes) {
+  // Once a stop signal is waiting for the writes under way, no other starts: this waits until
+  // the program ends.
+  if (stopping_) std::unique_lock wait(writing_);
   std::shared_lock lock(writing_);
   if (path == "-") {
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);

@@ -120,7 +120,7 @@ std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile, con
 class Run {
  public:
   Run(std::string sourceText, const std::string& inputName, const std::string& outputName,
-      bool laterTokens)
+      bool laterTokens, bool warningsBeside)
       : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
     console.discardOutput();  // no screen: the progress lines and the listing go nowhere
     // Room for the work files from the start, so that they are not copied as they grow.
@@ -134,6 +134,7 @@ class Run {
     state.sourceMap = &lines;
     // Once the statement file is complete the passes only read it, so its warnings are worked
     // out beside them.
+    if (!warningsBeside) return;  // worked out after the passes
     lines.whenSplit([this, laterTokens] {
       const std::string_view statements = drive.files[kStatementPath];
       warnings = std::jthread([this, statements, laterTokens] {
@@ -163,10 +164,11 @@ class Run {
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName,
-                               const std::vector<Diagnostic>* tokenWarnings) {
+                               const std::vector<Diagnostic>* tokenWarnings,
+                               const ConvertOptions& options) {
   ConvertOutcome result;
   const bool laterTokens = tokenWarnings == nullptr;
-  Run run(std::move(sourceText), inputName, outputName, laterTokens);
+  Run run(std::move(sourceText), inputName, outputName, laterTokens, options.warningsOnOwnThread);
   std::vector<Diagnostic>& messages = result.diagnostics;
   auto error = [&messages](long line, std::string text) {
     messages.push_back(Diagnostic{line, true, std::move(text)});
