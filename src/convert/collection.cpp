@@ -269,13 +269,6 @@ class Collection {
                                               ": this program is not written");
         continue;
       }
-      if (!intoGroup) {
-        const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
-        if (existing && isSource(*existing)) {
-          item.failure = errorLine(item.displayName,
-                                   item.targetPath + " is one of the sources: it is not replaced");
-        }
-      }
     }
   }
 
@@ -288,6 +281,15 @@ class Collection {
     if (!item.failure.empty() || !item.program) return;
     ProgramSource& program = *item.program;
     try {
+      if (plan_.place == TargetPlace::kFolder) {
+        if (const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
+            existing && isSource(*existing)) {
+          item.messages = errorLine(item.displayName,
+                                    item.targetPath + " is one of the sources: it is not replaced");
+          item.remarks = true;
+          return;
+        }
+      }
       if (program.error) {
         item.messages = formatDiagnostics({*program.error}, false, item.displayName, "");
         item.remarks = true;
