@@ -51,11 +51,10 @@ double seconds(Clock::duration d) {
 
 // One conversion with the console model and no terminal; returns its time.
 double convertOnce(Drive& drive) {
-  Channels channels(drive);
   ScriptedKeys keys("x");
-  Console console(keys);
-  Random random;
-  RunState state(console, channels, random);
+  RunOnDrive run(drive, keys);
+  Channels& channels = run.channels;
+  RunState& state = run.state;
   state.outputName = "OUT";
   state.inputName = "PROG";
   const auto start = Clock::now();

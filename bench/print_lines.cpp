@@ -20,7 +20,7 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/screen.h"
-#include "base/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.starts_with("For(")) kinds.emplace_back("FOR");
     if (line.starts_with("While")) kinds.emplace_back("WHILE");
     if (line.starts_with("Repeat")) kinds.emplace_back("REPEAT");
-    FUZZ_CHECK(r.openedKinds == kinds);
+    std::vector<std::string> opened;
+    for (BlockKind kind : r.openedKinds) opened.emplace_back(blockKind(kind).reportName);
+    FUZZ_CHECK(opened == kinds);
     if (r.isBlockEnd) return 0;
 
     FUZZ_CHECK(!holdsSymbol(r.text));

@@ -131,10 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   ScriptedKeys script(keys);
-  Console console(script);
-  Channels channels(drive);
-  Random random([] { return TimeOfDay{12, 0, 0, 0}; });
-  RunState state(console, channels, random);
+  RunOnDrive run(drive, script, nullptr, [] { return TimeOfDay{12, 0, 0, 0}; });
+  Console& console = run.console;
+  Channels& channels = run.channels;
+  RunState& state = run.state;
   // As runInteractive, but an exception other than the end of the program escapes and is reported:
   // every fault must reach the handler as a run-time error.
   int status = -1;

@@ -11,16 +11,13 @@
 
 #include "base/errors.h"
 #include "base/file_names.h"
+#include "base/paths.h"
 #include "base/stop.h"
 #include "base/strings.h"
 
 namespace quorlen {
 
 namespace {
-
-[[noreturn]] void raise(int number) {
-  throw RunTimeError(number);
-}
 
 // What the file system refused, on which file and why: "writing c:\outsput.txt: No space left
 // on device".
@@ -33,7 +30,7 @@ std::string systemDetail(std::string_view action, std::string_view name, int err
   return detail;
 }
 
-[[noreturn]] void raise(int number, std::string_view action, std::string_view name, int error) {
+[[noreturn]] void raiseFor(int number, std::string_view action, std::string_view name, int error) {
   throw RunTimeError(number, systemDetail(action, name, error));
 }
 
@@ -75,17 +72,6 @@ int openError(int error, bool forWriting) {
 }
 
 // The folder part of a drive path ("" for the root) and its last component.
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-std::string_view lastComponent(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-}
-std::string inFolder(const std::string& folder, std::string_view name) {
-  return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-}
 
 int removeError(int error) {
   switch (error) {
@@ -160,7 +146,7 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   auto channel = std::make_unique<Channel>();
   int e = forWriting ? drive_.openWrite(resolved.path, channel->file)
                      : drive_.openRead(resolved.path, channel->file);
-  if (e) raise(openError(e, forWriting), "opening", name, e);
+  if (e) raiseFor(openError(e, forWriting), "opening", name, e);
   channel->writing = forWriting;
   channel->name = name;
   channel->identity = std::move(identity);
@@ -175,17 +161,17 @@ void Channels::prepareOutput(std::string_view name, long n) {
 }
 
 void Channels::holdWorkFiles(const std::string& path) {
-  if (workFileName(lastComponent(path)) != lastComponent(path)) return;
-  const std::string folder = folderOf(path);
+  if (workFileName(pathName(path)) != pathName(path)) return;
+  const std::string folder = std::string(pathFolder(path));
   if (workFileLocks_.count(folder) != 0) return;
   std::vector<std::string> paths;
-  for (std::string_view work : kWorkFileNames) paths.push_back(inFolder(folder, work));
+  for (std::string_view work : kWorkFileNames) paths.push_back(joinPath(folder, work));
   std::unique_ptr<DriveLock> lock;
   if (int e = drive_.lock(paths, lock)) {
     if (e == EWOULDBLOCK) {
       throw RunTimeError(kPermissionDenied, "another run in this folder is using its work files");
     }
-    raise(openError(e, true), "locking", paths.front(), e);
+    raiseFor(openError(e, true), "locking", paths.front(), e);
   }
   workFileLocks_[folder] = std::move(lock);
 }
@@ -226,7 +212,7 @@ bool Channels::refill(Channel& c) {
   checkStop();
   std::size_t got = 0;
   if (int e = c.file->read(c.buffer.data(), c.buffer.size(), got)) {
-    raise(transferError(e), "reading", c.name, e);
+    raiseFor(transferError(e), "reading", c.name, e);
   }
   c.pos = 0;
   c.fill = std::min(got, c.buffer.size());
@@ -364,7 +350,7 @@ void Channels::writeQuoted(long n, std::string_view s) {
 
 void Channels::flush(Channel& c) {
   checkStop();
-  if (int e = writeOut(c)) raise(transferError(e), "writing", c.name, e);
+  if (int e = writeOut(c)) raiseFor(transferError(e), "writing", c.name, e);
 }
 
 // Performs a pending truncation and writes the buffer to the file. A failure drops the buffered
@@ -420,8 +406,8 @@ void Channels::deleteFileIfPresent(std::string_view name) {
   if (name.empty()) raise(kBadFileNameOrNumber);
   ResolvedName resolved = resolveFileName(drive_, name);
   if (!resolved.exists) {
-    if (lastComponent(resolved.path) == kWorkFileNames[0]) {
-      workFileLocks_.erase(folderOf(resolved.path));
+    if (pathName(resolved.path) == kStatementFileName) {
+      workFileLocks_.erase(std::string(pathFolder(resolved.path)));
     }
     return;
   }
@@ -430,9 +416,9 @@ void Channels::deleteFileIfPresent(std::string_view name) {
 
 void Channels::remove(const std::string& path, std::string_view name) {
   if (holder(upperStr(path)) != 0) raise(kFileAlreadyOpen);
-  if (int e = drive_.remove(path)) raise(removeError(e), "deleting", name, e);
+  if (int e = drive_.remove(path)) raiseFor(removeError(e), "deleting", name, e);
   // The lock is held on the statement file: once it is gone the lock guards nothing.
-  if (lastComponent(path) == kWorkFileNames[0]) workFileLocks_.erase(folderOf(path));
+  if (pathName(path) == kStatementFileName) workFileLocks_.erase(std::string(pathFolder(path)));
 }
 
 bool Channels::sameFile(std::string_view a, std::string_view b) {
@@ -443,7 +429,7 @@ bool Channels::sameFile(std::string_view a, std::string_view b) {
   for (auto [path, identity] : {std::pair{&first.path, &one}, std::pair{&second.path, &other}}) {
     int e = drive_.identify(*path, *identity);
     if (e == ENOENT) return false;
-    if (e) raise(openError(e, false), "looking at", path == &first.path ? a : b, e);
+    if (e) raiseFor(openError(e, false), "looking at", path == &first.path ? a : b, e);
   }
   return one == other;
 }

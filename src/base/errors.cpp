@@ -54,4 +54,8 @@ void endProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void raise(int number) {
+  throw RunTimeError(number);
+}
+
 }  // namespace quorlen

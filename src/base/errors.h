@@ -47,9 +47,9 @@ class RunTimeError : public std::exception {
 
 // Exit statuses of the program.
 enum ExitStatus : int {
-  kExitFinished = 0,     // the conversion finished, or the user typed exit
-  kExitFailed = 1,       // fatal-error message, unbalanced-block report, unhandled-error report
-  kExitKeysRanOut = 2,   // the key stream ended before the program did
+  kExitFinished = 0,    // the conversion finished, or the user typed exit
+  kExitFailed = 1,      // fatal-error message, unbalanced-block report, unhandled-error report
+  kExitKeysRanOut = 2,  // the key stream ended before the program did
 };
 
 // Thrown to end the program; it unwinds to main, which closes the channels and restores the
@@ -59,5 +59,8 @@ struct ProgramEnd {
 };
 
 [[noreturn]] void endProgram(int status);
+
+// Throws RunTimeError(number), without a detail.
+[[noreturn]] void raise(int number);
 
 }  // namespace quorlen

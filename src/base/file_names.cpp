@@ -3,14 +3,11 @@
 #include <cerrno>
 
 #include "base/errors.h"
+#include "base/paths.h"
 
 namespace quorlen {
 
 namespace {
-
-[[noreturn]] void raise(int number) {
-  throw RunTimeError(number);
-}
 
 bool refusedByte(unsigned char c) {
   if (c < 32) return true;
@@ -51,13 +48,6 @@ int lookupError(int error) {
     default:
       return kPathNotFound;
   }
-}
-
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty()) path.push_back('/');
-  path.append(name);
-  return path;
 }
 
 // The entries of `folder` that match `name` whatever its case, in byte order.
@@ -125,14 +115,14 @@ ResolvedName resolveFileName(Drive& drive, std::string_view name) {
   std::vector<std::string_view> components = splitFileName(name);
   std::string folder;
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    std::string exact = join(folder, components[i]);
+    std::string exact = joinPath(folder, components[i]);
     if (kindOf(drive, exact) == EntryKind::kDirectory) {
       folder = std::move(exact);
       continue;
     }
     bool found = false;
     for (const std::string& entry : matches(drive, folder, components[i])) {
-      std::string path = join(folder, entry);
+      std::string path = joinPath(folder, entry);
       if (kindOf(drive, path) == EntryKind::kDirectory) {
         folder = std::move(path);
         found = true;
@@ -143,18 +133,18 @@ ResolvedName resolveFileName(Drive& drive, std::string_view name) {
   }
   ResolvedName result;
   if (std::string_view work = workFileName(components.back()); !work.empty()) {
-    result.path = join(folder, work);
+    result.path = joinPath(folder, work);
     result.exists = kindOf(drive, result.path) != EntryKind::kNone;
     return result;
   }
-  result.path = join(folder, components.back());
+  result.path = joinPath(folder, components.back());
   if (kindOf(drive, result.path) != EntryKind::kNone) {
     result.exists = true;
     return result;
   }
   std::vector<std::string> found = matches(drive, folder, components.back());
   if (!found.empty()) {
-    result.path = join(folder, found.front());
+    result.path = joinPath(folder, found.front());
     result.exists = true;
   }
   return result;

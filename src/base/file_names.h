@@ -15,7 +15,9 @@ namespace quorlen {
 std::vector<std::string_view> splitFileName(std::string_view name);
 
 // The converter's two work files, the statement file first: the names they have on the drive.
-inline constexpr std::string_view kWorkFileNames[] = {"outsput2.txt", "outsput.txt"};
+inline constexpr std::string_view kStatementFileName = "outsput2.txt";
+inline constexpr std::string_view kWorkFileName = "outsput.txt";
+inline constexpr std::string_view kWorkFileNames[] = {kStatementFileName, kWorkFileName};
 
 // The work file that a name component stands for whatever its case, or "" when it is none.
 std::string_view workFileName(std::string_view component);

@@ -5,15 +5,11 @@
 #include <utility>
 
 #include "base/drive.h"
+#include "base/paths.h"
 
 namespace quorlen {
 
 namespace {
-
-std::string parentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 class MemoryFile : public DriveFile {
  public:
@@ -120,7 +116,7 @@ int MemoryDrive::openWrite(const std::string& path, std::unique_ptr<DriveFile>& 
   if (k == EntryKind::kDirectory) return EISDIR;
   if (k == EntryKind::kNone) {
     EntryKind parent;
-    kind(parentOf(path), parent);
+    kind(std::string(pathFolder(path)), parent);
     if (parent == EntryKind::kNone) return ENOENT;
     if (parent == EntryKind::kFile) return ENOTDIR;
     files[path];

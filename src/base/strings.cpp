@@ -11,10 +11,6 @@ namespace quorlen {
 
 namespace {
 
-[[noreturn]] void raise(int number) {
-  throw RunTimeError(number);
-}
-
 // Counts, positions and codes are 16-bit values; anything wider overflows before other tests.
 void check16(long v) {
   if (v < -32768 || v > 32767) raise(kOverflow);

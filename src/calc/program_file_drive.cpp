@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/file_names.h"
+#include "base/paths.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
 
@@ -15,33 +16,18 @@ namespace quorlen {
 
 namespace {
 
-constexpr std::string_view kSignature = "**TI83F*";
-
-std::string_view folderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-std::string_view nameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty()) path += '/';
-  path += name;
-  return path;
-}
+// What is read of a file before its first bytes tell whether it is a program file: more than
+// any signature takes.
+constexpr std::size_t kFirstBytes = 64;
 
 bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
   return name.size() > ending.size() &&
          sameNameIgnoringCase(name.substr(name.size() - ending.size()), ending);
 }
 
-// The run's own work files are never program files, whatever they hold.
+// The run's own work files (in the drive root) are never program files, whatever they hold.
 bool isWorkFile(std::string_view path) {
-  return sameNameIgnoringCase(path, "outsput.txt") || sameNameIgnoringCase(path, "outsput2.txt");
+  return !workFileName(path).empty();
 }
 
 // Reads bytes kept in memory: the program text of a program file.
@@ -102,11 +88,11 @@ int readUpTo(DriveFile& file, std::string& bytes, std::size_t size) {
 }  // namespace
 
 std::string ProgramFileDrive::programFileFor(const std::string& path) {
-  const std::string_view name = nameOf(path);
+  const std::string_view name = pathName(path);
   if (!endsWithIgnoringCase(name, ".txt") || isWorkFile(path)) return "";
   EntryKind k = EntryKind::kNone;
   if (inner_.kind(path, k) == 0 && k != EntryKind::kNone) return "";
-  const std::string_view folder = folderOf(path);
+  const std::string_view folder = pathFolder(path);
   std::vector<std::string> names;
   if (inner_.list(std::string(folder), names) != 0) return "";
   const std::string wanted = std::string(name.substr(0, name.size() - 4)) + ".8xp";
@@ -120,7 +106,7 @@ std::string ProgramFileDrive::programFileFor(const std::string& path) {
     if (found.empty() || entry == wanted) found = entry;
     exact = entry == wanted;
   }
-  return found.empty() ? "" : joined(folder, found);
+  return found.empty() ? "" : joinPath(folder, found);
 }
 
 int ProgramFileDrive::list(const std::string& folder, std::vector<std::string>& names) {
@@ -129,7 +115,7 @@ int ProgramFileDrive::list(const std::string& folder, std::vector<std::string>& 
   for (const std::string& entry : names) {
     if (!endsWithIgnoringCase(entry, ".8xp")) continue;
     const std::string text = entry.substr(0, entry.size() - 4) + ".txt";
-    if (isWorkFile(joined(folder, text))) continue;
+    if (isWorkFile(joinPath(folder, text))) continue;
     const bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
       return sameNameIgnoringCase(other, text);
     });
@@ -161,7 +147,7 @@ int ProgramFileDrive::openRead(const std::string& path, std::unique_ptr<DriveFil
   std::unique_ptr<DriveFile> inner;
   if (int e = inner_.openRead(real, inner)) return e;
   std::string start;
-  if (int e = readUpTo(*inner, start, kSignature.size())) {
+  if (int e = readUpTo(*inner, start, kFirstBytes)) {
     inner->close();
     return e;
   }
@@ -177,7 +163,7 @@ int ProgramFileDrive::openRead(const std::string& path, std::unique_ptr<DriveFil
   try {
     file = std::make_unique<TextFile>(ti83ProgramText(bytes));
   } catch (const CalcFileError& error) {
-    std::string detail = "reading " + std::string(nameOf(real));
+    std::string detail = "reading " + std::string(pathName(real));
     if (error.line > 0) detail += ", line " + std::to_string(error.line);
     detail += ": ";
     detail += error.what();

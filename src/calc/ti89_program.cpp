@@ -52,7 +52,7 @@ constexpr Alias kTi83Aliases[] = {
     // The exponent ᴇ and the imaginary unit 𝑖.
     {0x1D07, 0x95},
     {0x1D456, 0x97},
-    // The conversion arrow of ►DMS and its kind.
+    // The conversion arrow, as in ►DMS.
     {0x25BA, 0x12},
 };
 
@@ -148,7 +148,7 @@ Text encodeText(const std::vector<std::string>& lines, std::size_t program,
     std::string& out = text.tooLarge ? rest : text.bytes;
     rest.clear();
     if (i > 0) out += kLineBreak;
-    if (i == 2) text.cursor = out.size();
+    if (i == 2 && !text.tooLarge) text.cursor = out.size();
     appendLine(out, lines[i], program, static_cast<long>(i + 1), missing);
     if (text.bytes.size() > kMaxTi89TextBytes) {
       text.tooLarge = true;
@@ -196,7 +196,9 @@ std::string describeAll(const std::vector<Ti89MissingChar>& characters) {
   if (characters.empty()) throw std::invalid_argument("no character without a TI-89 byte");
   std::string what = describe(characters.front().character) + " has no TI-89 byte";
   if (characters.size() > 1) {
-    what += " (nor " + std::to_string(characters.size() - 1) + " more)";
+    const std::size_t more = characters.size() - 1;
+    what += more == 1 ? ", nor has 1 other character"
+                      : ", nor have " + std::to_string(more) + " other characters";
   }
   return what;
 }

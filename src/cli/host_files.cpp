@@ -14,16 +14,11 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/stop.h"
+
 namespace quorlen {
 
 namespace {
-
-sigset_t stopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-  return set;
-}
 
 FileIdentity identityOf(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
@@ -69,38 +64,16 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A target that is not there yet: the bytes go into a file without a name in the target's
-// folder, which gets the target's name once it is complete. Nothing of it can stay behind, and
-// the folder is changed once instead of twice (which counts when many threads write into one
-// folder). False when the file system or the folder cannot do it, or the target is there.
-bool linkNewFile(const std::string& target, std::string_view bytes, mode_t mode, int& error) {
-  const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  bool linked = false;
-  if (!writeAll(fd, bytes)) {
-    error = errno ? errno : EIO;
-  } else {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  }
-  ::close(fd);
-  return linked || error != 0;
-}
-
 // Writes the bytes to a new file beside the target and renames it over the target, so that the
 // target is either as it was or complete. A link at the target's name is replaced, not followed.
 // Returns the errno of a failure, or 0.
 int replaceFile(const std::string& target, std::string_view bytes, mode_t newMode) {
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) != 0) {
-    int e = 0;
-    if (linkNewFile(target, bytes, newMode, e)) return e;
-  }
   std::string temporary = folderOf(target) + "/." + fileNameOf(target) + ".quorlen-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   // The mode a new file gets, or the one the target has.
   mode_t mode = 0;
+  struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     mode = existing.st_mode & 07777;
   } else {
@@ -159,6 +132,12 @@ void HostFiles::watch() {
     signalfd_siginfo info{};
     if (::read(signals_, &info, sizeof info) != sizeof info) continue;
     const int signal = static_cast<int>(info.ssi_signo);
+    // The kernel's SIGXFSZ for a write past the file-size limit: that write fails with EFBIG
+    // and is reported; only one sent from outside ends the program.
+    if (signal == SIGXFSZ && info.ssi_code == SI_USER &&
+        static_cast<pid_t>(info.ssi_pid) == ::getpid()) {
+      continue;
+    }
     // No write is under way once this lock is held, and none starts after it.
     stopping_ = true;
     std::unique_lock lock(writing_);

@@ -20,7 +20,7 @@ namespace quorlen {
 
 class HostFiles : public CollectionFiles {
  public:
-  // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT wait until no target is being written, then
+  // From here on the stop signals (base/stop.h) wait until no target is being written, then
   // end the program as they would have; `beforeStop` runs first (it clears the progress line).
   // Make it before any thread that should inherit the blocked signals.
   explicit HostFiles(std::function<void()> beforeStop = {});

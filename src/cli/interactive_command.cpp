@@ -23,45 +23,23 @@
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/stop.h"
-#include "base/terminal.h"
 #include "calc/program_file_drive.h"
-#include "cli/terminal_check.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
+#include "terminal/terminal.h"
+#include "terminal/terminfo.h"
 
 namespace quorlen {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void onStopSignal(int signal) {
-  requestStop(128 + signal);
-}
-
-// The stop signals end the run through a stop request: channels closed, the screen written. No
-// SA_RESTART, so that a blocked read of the key stream returns to look at the request. The
-// terminal front end puts its own handlers over these while it runs.
-void catchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : kStopSignals) sigaction(s, &action, nullptr);
-}
-
 enum class Written { kAll, kStopped, kFailed };
 
-// Writes all of `bytes` unless a stop signal comes first. The stop signals are blocked except
+// Writes all of `bytes` unless a stop signal comes first. The stop signals are held back except
 // while waiting for room, so that a signal either comes before the wait (and is seen at once) or
 // wakes it; each write is at most PIPE_BUF bytes, which a pipe with room takes without blocking.
 Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int s : kStopSignals) sigaddset(&stops, s);
-  sigset_t open;
-  pthread_sigmask(SIG_BLOCK, &stops, &open);
-  sigset_t waiting = open;
-  for (int s : kStopSignals) sigdelset(&waiting, s);
+  const StopSignalsBlocked block;
   Written result = Written::kAll;
   while (!bytes.empty()) {
     if (stopRequested()) {
@@ -69,7 +47,7 @@ Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
       break;
     }
     pollfd room{fd, POLLOUT, 0};
-    if (ppoll(&room, 1, nullptr, &waiting) < 0) {
+    if (ppoll(&room, 1, nullptr, &block.waitMask()) < 0) {
       if (errno == EINTR) continue;
       error = errno;
       result = Written::kFailed;
@@ -78,13 +56,18 @@ Written writeUnlessStopped(int fd, std::string_view bytes, int& error) {
     const ssize_t put = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put < 0 && errno == EPIPE) {
+      // Nobody reads the dump any more: the program ends as SIGPIPE says, without a word, as
+      // other tools in a pipeline do.
+      requestStop(128 + SIGPIPE);
+      result = Written::kStopped;
+      break;
     } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
       error = errno;
       result = Written::kFailed;
       break;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &open, nullptr);
   return result;
 }
 
@@ -155,6 +138,16 @@ int runInteractiveCommand() {
   const bool writeDump = !onTerminal || ::isatty(1) != 1;
   catchStopSignals();
 
+  // A closed standard output would be where the terminal opens, and the terminal would then
+  // be closed as the dump's place: the dump goes nowhere instead.
+  if (onTerminal && ::fcntl(1, F_GETFD) < 0 && errno == EBADF) {
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || (nowhere != 1 && ::dup2(nowhere, 1) != 1)) {
+      return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    }
+    if (nowhere != 1) ::close(nowhere);
+  }
+
   RedirectedOutput output;
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<StreamKeys> stream;
@@ -179,10 +172,10 @@ int runInteractiveCommand() {
 
   HostDrive host(".");
   ProgramFileDrive drive(host);
-  Channels channels(drive);
-  Random random;
-  Console console(keys, terminal.get());
-  RunState state(console, channels, random);
+  RunOnDrive run(drive, keys, terminal.get());
+  RunState& state = run.state;
+  Channels& channels = run.channels;
+  Console& console = run.console;
 
   int status = kExitFailed;
   std::string stray;  // the message of a failure that should never happen

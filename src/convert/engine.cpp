@@ -1,9 +1,11 @@
 #include "convert/engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -11,11 +13,14 @@
 #include "base/console.h"
 #include "base/drive.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/strings.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
+#include "passes/blocks.h"
+#include "passes/framing.h"
 #include "passes/pass_order.h"
 #include "passes/run_state.h"
 #include "passes/second_pass.h"
@@ -26,21 +31,12 @@ namespace quorlen {
 
 namespace {
 
+// The run's files on its drive in memory: the source and the target by their channel names and
+// drive paths.
 constexpr const char* kSourceFile = "c:\\source.txt";
+constexpr const char* kSourcePath = "source.txt";
 constexpr const char* kTargetFile = "c:\\target.txt";
 constexpr const char* kTargetPath = "target.txt";
-constexpr const char* kStatementPath = "outsput2.txt";
-constexpr long kHeaderLines = 7;
-constexpr long kReadChannel = 3;
-
-// Every line of a file of the drive, read as the passes read it.
-std::vector<std::string> readLines(Channels& channels, const char* name) {
-  std::vector<std::string> lines;
-  channels.openInput(name, kReadChannel);
-  while (!channels.atEnd(kReadChannel)) lines.push_back(channels.readLine(kReadChannel));
-  channels.closeChannels({kReadChannel});
-  return lines;
-}
 
 // The lines of a file that the passes wrote, each ended by CR LF. Written lines hold no CR, so
 // these are the lines as written.
@@ -52,13 +48,6 @@ std::vector<std::string_view> writtenLines(std::string_view bytes) {
     bytes.remove_prefix(end + 2);
   }
   return lines;
-}
-
-std::string blockName(std::string_view kind) {
-  if (kind == "THEN") return "If … Then";
-  if (kind == "FOR") return "For(";
-  if (kind == "WHILE") return "While";
-  return "Repeat";
 }
 
 std::string noByteText(const std::string& c) {
@@ -119,40 +108,38 @@ std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile, con
 
 class Run {
  public:
-  Run(std::string sourceText, const std::string& inputName, const std::string& outputName,
-      bool laterTokens, bool warningsBeside)
-      : channels(drive), keys("xxxx"), console(keys), state(console, channels, random) {
-    console.discardOutput();  // no screen: the progress lines and the listing go nowhere
+  Run(std::string sourceText, const std::string& inputName, const std::string& outputName)
+      : keys(""), run(drive, keys), channels(run.channels), state(run.state) {
+    run.console.discardOutput();  // no screen: the progress lines and the listing go nowhere
     // Room for the work files from the start, so that they are not copied as they grow.
-    drive.files[kStatementPath].reserve(sourceText.size() * 2);
-    drive.files["outsput.txt"].reserve(sourceText.size() * 3);
-    drive.files["source.txt"] = std::move(sourceText);
+    drive.files[std::string(kStatementFileName)].reserve(sourceText.size() * 2);
+    drive.files[std::string(kWorkFileName)].reserve(sourceText.size() * 3);
+    drive.files[kSourcePath] = std::move(sourceText);
     state.inputName = inputName;
     state.outputName = outputName;
     state.sourcePath = kSourceFile;
     state.targetPath = kTargetFile;
     state.sourceMap = &lines;
-    // Once the statement file is complete the passes only read it, so its warnings are worked
-    // out beside them.
-    if (!warningsBeside) return;  // worked out after the passes
-    lines.whenSplit([this, laterTokens] {
-      const std::string_view statements = drive.files[kStatementPath];
-      warnings = std::jthread([this, statements, laterTokens] {
-        try {
-          warningMessages = statementDiagnostics(statements, lines, laterTokens);
-        } catch (...) {
-          warningsFailed = true;
-        }
-      });
+  }
+
+  // Once the statement file is complete the passes only read it, so its warnings are worked out
+  // beside them.
+  void startWarnings(bool laterTokens) {
+    const std::string_view statements = drive.files[std::string(kStatementFileName)];
+    warnings = std::jthread([this, statements, laterTokens] {
+      try {
+        warningMessages = statementDiagnostics(statements, lines, laterTokens);
+      } catch (...) {
+        warningsFailed = true;
+      }
     });
   }
 
   MemoryDrive drive;
-  Channels channels;
-  ScriptedKeys keys;
-  Console console;
-  Random random;
-  RunState state;
+  ScriptedKeys keys;  // none: no step of the passes waits for a key
+  RunOnDrive run;
+  Channels& channels;
+  RunState& state;
   SourceMap lines;
   std::vector<Diagnostic> warningMessages;
   bool warningsFailed = false;
@@ -168,7 +155,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
                                const ConvertOptions& options) {
   ConvertOutcome result;
   const bool laterTokens = tokenWarnings == nullptr;
-  Run run(std::move(sourceText), inputName, outputName, laterTokens, options.warningsOnOwnThread);
+  Run run(std::move(sourceText), inputName, outputName);
   std::vector<Diagnostic>& messages = result.diagnostics;
   auto error = [&messages](long line, std::string text) {
     messages.push_back(Diagnostic{line, true, std::move(text)});
@@ -176,51 +163,53 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
 
   bool failed = true;
   try {
-    runPasses(run.state);
+    runPasses(run.state, [&run, laterTokens, &options] {
+      if (options.warningsOnOwnThread) run.startWarnings(laterTokens);
+    });
     failed = false;
   } catch (const RunTimeError& e) {
-    const bool secondPass = run.drive.files.count(kTargetPath) != 0;
+    const RunState& state = run.state;
     const std::string cause = "error " + std::to_string(e.number()) + " (" + e.what() + ")";
-    if (secondPass) {
-      const long workLine = run.channels.lineCount(1);
-      run.channels.closeAll();
-      const std::vector<std::string> work = readLines(run.channels, "c:\\outsput.txt");
-      const std::string& text =
-          workLine >= 1 && workLine <= static_cast<long>(work.size()) ? work[workLine - 1] : "";
-      if (text.starts_with("Output(")) {
-        error(run.lines.ofWorkLine(workLine),
-              "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
-      } else {
-        error(run.lines.ofWorkLine(workLine), cause + " in the converted line: " + text);
-      }
-    } else if (!run.lines.firstPassBegun()) {
-      // The splitter: the source line it was reading, which only its length can stop.
-      error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
-                                                  ? "the line is longer than " +
-                                                        std::to_string(kMaxStringLength) +
-                                                        " bytes, the most a line can hold"
-                                                  : cause);
-    } else {
-      // The first pass: the statement it was working on.
-      const long line = run.lines.ofStatement(run.channels.lineCount(1));
-      if (run.state.currentStatement.find("Menu(") != std::string::npos) {
-        error(line,
+    switch (state.step) {
+      case PassStep::kNone:
+      case PassStep::kSplitting:
+        // The source line the splitter was reading, which only its length can stop.
+        error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
+                                                    ? "the line is longer than " +
+                                                          std::to_string(kMaxStringLength) +
+                                                          " bytes, the most a line can hold"
+                                                    : cause);
+        break;
+      case PassStep::kFirstPass:
+        error(run.lines.ofStatement(state.statementsTaken), cause);
+        break;
+      case PassStep::kMenu:
+        error(run.lines.ofStatement(state.statementsTaken),
               "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
               "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
-      } else {
-        error(line, cause);
+        break;
+      case PassStep::kSecondPass: {
+        const long line = run.lines.ofWorkLine(state.workLinesTaken);
+        if (state.currentLine.starts_with("Output(")) {
+          error(line, "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
+        } else {
+          error(line, cause + " in the converted line: " + state.currentLine);
+        }
+        break;
       }
     }
-  } catch (const ProgramEnd&) {
-    if (long end = run.lines.extraEndLine(); end != 0) {
-      error(run.lines.ofWorkLine(end),
+  } catch (const UnbalancedBlocks& blocks) {
+    if (blocks.extraEnd != 0) {
+      error(run.lines.ofWorkLine(blocks.extraEnd),
             "End closes no block: there are more End's than For('s, If … Then's, While's and "
             "Repeat's; remove it or open its block");
     }
-    for (const auto& [blockKind, workLine] : run.lines.openBlocks()) {
-      error(run.lines.ofWorkLine(workLine), blockName(blockKind) + " is never closed: add an End");
-    }
-    if (messages.empty()) error(0, "the conversion ended early");
+    blocks.openBlocks.forEach([&](BlockKind blockKindOpen, std::int64_t workLine) {
+      error(run.lines.ofWorkLine(static_cast<long>(workLine)),
+            std::string(blockKind(blockKindOpen).sourceName) + " is never closed: add an End");
+    });
+  } catch (const ProgramEnd&) {
+    error(0, "the conversion ended early");
   } catch (const std::bad_alloc&) {
     error(0, "not enough memory for the conversion");
   } catch (const std::length_error&) {
@@ -229,11 +218,12 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
   run.channels.closeAll();
 
   // Warnings on every statement the splitter wrote, whatever became of them.
+  const std::string statementPath(kStatementFileName);
   if (run.warnings.joinable()) {
     run.warnings.join();
-  } else if (run.drive.files.count(kStatementPath) != 0) {
+  } else if (run.drive.files.count(statementPath) != 0) {
     run.warningMessages =
-        statementDiagnostics(run.drive.files[kStatementPath], run.lines, laterTokens);
+        statementDiagnostics(run.drive.files[statementPath], run.lines, laterTokens);
   }
   if (run.warningsFailed) throw std::bad_alloc();
   messages.insert(messages.begin(), std::make_move_iterator(run.warningMessages.begin()),
@@ -247,24 +237,27 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
     if (kind == TargetKind::kText) {
       if (!plainAsciiLines(bytes)) {
         const std::vector<std::string_view> target = writtenLines(bytes);
-        for (std::size_t i = kHeaderLines; i + 3 < target.size(); ++i) {
-          if (auto c = characterWithoutByte(target[i])) {
-            messages.push_back(
-                Diagnostic{run.lines.ofWorkLine(static_cast<long>(i) + 1), false, noByteText(*c)});
+        const std::span<const std::string_view> statements =
+            convertedStatements(std::span<const std::string_view>(target));
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+          if (auto c = characterWithoutByte(statements[i])) {
+            const long line = lineOfConvertedStatement(static_cast<long>(i) + 1);
+            messages.push_back(Diagnostic{run.lines.ofWorkLine(line), false, noByteText(*c)});
           }
         }
       }
       result.converted = true;
     } else {
-      // The program text runs from "()", the fifth line, through "EndPrgm".
       const std::vector<std::string_view> target = writtenLines(bytes);
-      std::vector<std::string> program(target.begin() + 4, target.end() - 2);
+      const std::span<const std::string_view> text =
+          programText(std::span<const std::string_view>(target));
+      std::vector<std::string> program(text.begin(), text.end());
       try {
         result.target = ti89ProgramFile(variableName, program);
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
-        error(run.lines.ofWorkLine(e.line + 4), noByteText(e.character));
+        error(run.lines.ofWorkLine(lineOfProgramText(e.line)), noByteText(e.character));
       } catch (const CalcFileError& e) {
         result.targetError = true;
         error(0, e.what());

@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quorlen {
+#include "convert/diagnostic.h"
 
-struct Diagnostic {
-  long line = 0;         // line of the source; 0 when the message is about no one line
-  bool isError = false;  // an error (nothing is written) or a warning
-  std::string text;
-};
+namespace quorlen {
 
 enum class TargetKind {
   kText,        // the TI-89 program text file the interactive run writes

@@ -9,6 +9,8 @@
 #include "interactive/error_handler.h"
 #include "interactive/final_display.h"
 #include "passes/pass_order.h"
+#include "passes/second_pass.h"
+#include "screens/block_report.h"
 #include "screens/name_entry.h"
 
 namespace quorlen {
@@ -61,7 +63,11 @@ void runNameEntryAndConversion(RunState& state) {
 }
 
 void convertAndShowProgram(RunState& state) {
-  runPasses(state);
+  try {
+    runPasses(state);
+  } catch (const UnbalancedBlocks& blocks) {
+    showUnbalancedBlocks(state.console, blocks);
+  }
   showFinishedProgram(state);
 }
 

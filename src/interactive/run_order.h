@@ -10,9 +10,10 @@ namespace quorlen {
 // the program (a ProgramEnd).
 [[noreturn]] void runNameEntryAndConversion(RunState& state);
 
-// The conversion once both names are known and the input name is not "exit": splitter, first
-// pass, second pass, copy step, final display. Ends the program; errors propagate as
-// RunTimeError to the caller (runNameEntryAndConversion hands them to the error handler).
+// The conversion once both names are known and the input name is not "exit": the passes, then
+// the final display, or the report screens of unbalanced blocks. Ends the program; errors
+// propagate as RunTimeError to the caller (runNameEntryAndConversion hands them to the error
+// handler).
 [[noreturn]] void convertAndShowProgram(RunState& state);
 
 // Runs runNameEntryAndConversion to its end and returns the exit status; every channel is closed

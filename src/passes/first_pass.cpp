@@ -21,6 +21,7 @@ bool takeNextStatement(RunState& state) {
     return true;
   }
   if (state.channels.atEnd(1)) return false;
+  ++state.statementsTaken;
   state.currentStatement = state.channels.readLine(1);
   return true;
 }
@@ -29,21 +30,24 @@ bool takeNextStatement(RunState& state) {
 
 void runFirstPass(RunState& state) {
   Channels& ch = state.channels;
+  state.statementsTaken = 0;
   while (takeNextStatement(state)) {
-    // Either way, channel #1 has read up to and including the current statement.
-    if (state.sourceMap) state.sourceMap->statementBegins(ch.lineCount(1), ch.lineCount(2));
+    // Either way, the statements up to and including the current one have been taken.
+    if (state.sourceMap) state.sourceMap->statementBegins(state.statementsTaken, ch.lineCount(2));
     // A menu becomes its dialog and nothing else, whatever its texts hold.
     if (findStr(state.currentStatement, "Menu(") != 0) {
-      if (rightStr(state.currentStatement, 1) != ")") {
+      state.step = PassStep::kMenu;
+      if (lacksClosingParenthesis(state.currentStatement)) {
         state.currentStatement = concat(state.currentStatement, ")");
       }
       try {
         convertMenu(state);
       } catch (const RunTimeError& error) {
         if (!error.detail().empty()) throw;
-        throw RunTimeError(error.number(), "in statement " + std::to_string(ch.lineCount(1)) +
+        throw RunTimeError(error.number(), "in statement " + std::to_string(state.statementsTaken) +
                                                " of the program: " + state.currentStatement);
       }
+      state.step = PassStep::kFirstPass;
       continue;
     }
     // The joiner writes the If, joined with a "Then" after it; any other statement after it

@@ -23,6 +23,7 @@ void joinIfThen(RunState& state) {
     channels.writeLine(kWork, state.currentStatement);
     return;
   }
+  ++state.statementsTaken;
   std::string next = channels.readLine(kStatements);
   if (next == "Then") {
     channels.writeLine(kWork, concat(state.currentStatement, " Then"));

@@ -9,6 +9,11 @@
 
 namespace quorlen {
 
+// A menu statement may leave out its final ")": the first pass and the warnings give it one.
+inline bool lacksClosingParenthesis(std::string_view statement) {
+  return statement.empty() || statement.back() != ')';
+}
+
 // The menu variable of menu number k: "MS" for 1, "MS" + (k - 1) for k >= 2.
 std::string menuVariable(long menuNumber);
 

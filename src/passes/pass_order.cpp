@@ -9,13 +9,16 @@
 
 namespace quorlen {
 
-void runPasses(RunState& state) {
+void runPasses(RunState& state, const std::function<void()>& afterSplit) {
   Channels& ch = state.channels;
+  state.step = PassStep::kSplitting;
   splitStatements(state);
+  if (afterSplit) afterSplit();
   ch.openInput(kStatementFile, 1);
   ch.openOutput(kWorkFile, 2);
   state.console.clearScreen();
   writeHeader(state);
+  state.step = PassStep::kFirstPass;
   runFirstPass(state);
   writeFooter(state);
   // The work file is complete on disk; #1 stays on the statement file until the second pass.

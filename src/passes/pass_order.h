@@ -2,13 +2,17 @@
 // file.
 #pragma once
 
+#include <functional>
+
 #include "passes/run_state.h"
 
 namespace quorlen {
 
 // Splitter, first pass between the framing lines, second pass, copy step: the target file
 // written, the work files still on the drive, #1 (target, writing) and #2 (work file, reading)
-// open. Errors propagate as RunTimeError; ends the program only on unbalanced blocks.
-void runPasses(RunState& state);
+// open. `afterSplit`, when given, is called once the statement file is complete; from then on
+// the passes only read it. Errors propagate as RunTimeError; unbalanced blocks as
+// UnbalancedBlocks. The run state records the step that runs.
+void runPasses(RunState& state, const std::function<void()>& afterSplit = {});
 
 }  // namespace quorlen

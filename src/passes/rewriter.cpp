@@ -5,14 +5,12 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
+#include "calc/text_symbols.h"
+#include "passes/statement_lexer.h"
 
 namespace quorlen {
 
 namespace {
-
-constexpr char kStoreArrow = static_cast<char>(252);
-constexpr char kTheta = static_cast<char>(193);
-constexpr char kNotEqual = static_cast<char>(248);
 
 // Every rule builds its new line by concatenation, which cannot make a string longer than the
 // string limit.
@@ -22,32 +20,11 @@ void checkLength(const std::string& line) {
   }
 }
 
-// Whether the final ")" of the arguments closes the keyword's own parenthesis: counted outside
-// strings, the parentheses first come back to the keyword's level at that very character. The
-// TI-83 Plus lets a last parenthesis be left out, so in For(I,1,dim(L1) the final ")" is
-// dim('s.
-bool closesKeywordParenthesis(std::string_view arguments) {
-  if (arguments.empty() || arguments.back() != ')') return false;
-  long depth = 1;
-  bool inString = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const char c = arguments[i];
-    if (c == '"') {
-      inString = !inString;
-    } else if (!inString && c == '(') {
-      ++depth;
-    } else if (!inString && c == ')' && --depth == 0) {
-      return i + 1 == arguments.size();
-    }
-  }
-  return false;
-}
-
 // "For(", "Output(", "Text(", "Pt-On(", "Pt-Off(": the command keyword, a space and the bare
 // arguments; a final ")" that closes the keyword's parenthesis is dropped.
 void rewriteCall(std::string& line, std::size_t keywordLength, std::string_view replacement) {
   std::string_view rest = std::string_view(line).substr(keywordLength);
-  if (closesKeywordParenthesis(rest)) rest.remove_suffix(1);
+  if (closesOpenParenthesis(rest)) rest.remove_suffix(1);  // the keyword's own
   std::string result;
   result.reserve(replacement.size() + rest.size());
   result.append(replacement);
@@ -66,31 +43,8 @@ void adjustOutputCoordinates(std::string& line) {
   checkLength(line);
 }
 
-// The store arrow, theta and the not-equal sign, as the calculator's own bytes and in UTF-8.
-struct Symbol {
-  std::string_view bytes;
-  std::string_view escape;
-};
-constexpr std::string_view kArrowEscape = "\\->\\";
-constexpr std::string_view kThetaEscape = "\\theta\\";
-constexpr std::string_view kNotEqualEscape = "\\!=\\";
-constexpr Symbol kSymbols[] = {
-    {"\xFC", kArrowEscape},         {"\xC1", kThetaEscape},     {"\xF8", kNotEqualEscape},
-    {"\xE2\x86\x92", kArrowEscape}, {"\xCE\xB8", kThetaEscape}, {"\xE2\x89\xA0", kNotEqualEscape},
-};
-
-// The symbol that starts at position i, or nullptr. UTF-8 uses none of the three single bytes,
-// so the two forms never overlap.
-const Symbol* symbolAt(std::string_view line, std::size_t i) {
-  for (const Symbol& symbol : kSymbols) {
-    if (line[i] == symbol.bytes[0] && line.substr(i).starts_with(symbol.bytes)) return &symbol;
-  }
-  return nullptr;
-}
-
-bool mayStartSymbol(char c) {
-  return c == kStoreArrow || c == kTheta || c == kNotEqual || c == '\xE2' || c == '\xCE';
-}
+// The TI-89 escapes of the store arrow, theta and the not-equal sign, by TextSymbol.
+constexpr std::string_view kEscapes[] = {"\\->\\", "\\theta\\", "\\!=\\"};
 
 // Every store arrow, theta and not-equal sign becomes its TI-89 escape, in one pass over the
 // line; nothing when the line holds none. `notEqual` tells whether a not-equal sign was among
@@ -99,15 +53,13 @@ std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& not
   notEqual = false;
   std::string result;
   std::size_t done = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!mayStartSymbol(line[i])) continue;
-    const Symbol* symbol = symbolAt(line, i);
-    if (symbol == nullptr) continue;
-    if (symbol->escape == kNotEqualEscape) notEqual = true;
-    result.append(line, done, i - done);
-    result.append(symbol->escape);
-    done = i + symbol->bytes.size();
-    i = done - 1;
+  StatementLexer lexer(line, StatementLexer::Strings::kQuotesOnly);
+  for (auto token = lexer.next(); token.kind != StatementLexer::Kind::kEnd; token = lexer.next()) {
+    if (token.kind != StatementLexer::Kind::kSymbol) continue;
+    if (token.symbol == TextSymbol::kNotEqual) notEqual = true;
+    result.append(line, done, token.at - done);
+    result.append(kEscapes[static_cast<std::size_t>(token.symbol)]);
+    done = token.at + token.size;
   }
   if (done == 0) return std::nullopt;
   result.append(line, done);
@@ -121,17 +73,18 @@ RewriteResult rewriteStatement(std::string_view input) {
   RewriteResult result;
   std::string line(input);
 
-  if (line.ends_with("Then")) result.openedKinds.emplace_back("THEN");
+  for (const BlockKindRow& row : kBlockKinds) {
+    if (row.openingAtEnd ? line.ends_with(row.opening) : line.starts_with(row.opening)) {
+      result.openedKinds.push_back(row.kind);
+    }
+  }
   if (line.starts_with("Disp ")) {
     line.insert(5, "\"     \"&");
     checkLength(line);
   }
   if (line.starts_with("For(")) {
     rewriteCall(line, 4, "For ");
-    result.openedKinds.emplace_back("FOR");
   }
-  if (line.starts_with("While")) result.openedKinds.emplace_back("WHILE");
-  if (line.starts_with("Repeat")) result.openedKinds.emplace_back("REPEAT");
   if (line == "ClrHome") line = "ClrIO";
   if (line.starts_with("Output(")) {
     rewriteCall(line, 7, "Output ");

@@ -5,20 +5,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/channels.h"
 #include "base/console.h"
+#include "base/drive.h"
 #include "base/errors.h"
+#include "base/file_names.h"
+#include "base/keys.h"
 #include "base/random.h"
 #include "passes/source_map.h"
 
 namespace quorlen {
 
-// The two work files of a run. The statement file is written both ways; the names compare
-// without regard to case, and the splitter, which creates it, gives it the small letters.
-inline constexpr const char* kStatementFile = "C:\\outsput2.txt";
-inline constexpr const char* kStatementFileLower = "c:\\outsput2.txt";
-inline constexpr const char* kWorkFile = "c:\\outsput.txt";
+// The two work files of a run by their channel names. The statement file is written both ways;
+// the names compare without regard to case, and the splitter, which creates it, gives it the
+// small letters.
+inline const std::string kStatementFile = "C:\\" + std::string(kStatementFileName);
+inline const std::string kStatementFileLower = "c:\\" + std::string(kStatementFileName);
+inline const std::string kWorkFile = "c:\\" + std::string(kWorkFileName);
+
+// The step of the passes that runs, as they record it.
+enum class PassStep {
+  kNone,        // no pass has begun
+  kSplitting,   // the splitter
+  kFirstPass,   // the first pass and the framing around it
+  kMenu,        // the menu converter, within the first pass
+  kSecondPass,  // the second pass and the copy step after it
+};
 
 struct RunState {
   RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
@@ -26,6 +40,12 @@ struct RunState {
   Console& console;
   Channels& channels;
   Random& random;
+
+  // What the passes record as they go, so that a message about a failure names where it was.
+  PassStep step = PassStep::kNone;
+  long statementsTaken = 0;  // statement-file lines the first pass has taken (or begun to)
+  long workLinesTaken = 0;   // work-file lines the second pass has taken (or begun to)
+  std::string currentLine;   // the work-file line the second pass is working on
 
   std::string currentStatement;  // the statement the first pass is working on
   long menuNumber = 1;           // picks the variable of the next converted menu
@@ -52,6 +72,26 @@ struct RunState {
   std::string targetFile() const {
     return targetPath.empty() ? "c:\\" + outputName + ".txt" : targetPath;
   }
+};
+
+// One run wired on a drive, each part on the one before it: the channels on the drive, the
+// console on the keys (shown by `display`, when there is one), the random numbers, and the run
+// state over them. Both commands, the test rigs, the fuzz target and the benchmarks wire their
+// runs so; the drive and the keys are the caller's.
+struct RunOnDrive {
+  RunOnDrive(Drive& drive, KeySource& keys, Display* display = nullptr,
+             Random::Clock clock = localTimeOfDay)
+      : channels(drive),
+        console(keys, display),
+        random(std::move(clock)),
+        state(console, channels, random) {}
+  RunOnDrive(const RunOnDrive&) = delete;
+  RunOnDrive& operator=(const RunOnDrive&) = delete;
+
+  Channels channels;
+  Console console;
+  Random random;
+  RunState state;
 };
 
 }  // namespace quorlen

@@ -9,16 +9,7 @@ void SourceMap::sourceLineSplit(long statements) {
 }
 
 void SourceMap::statementBegins(long statement, long workLines) {
-  if (starts_.empty() && whenSplit_) whenSplit_();
   starts_.push_back(Start{workLines, statement});
-}
-
-void SourceMap::extraEnd(long workLine) {
-  extraEnd_ = workLine;
-}
-
-void SourceMap::blockLeftOpen(std::string_view kind, long workLine) {
-  openBlocks_.emplace_back(std::string(kind), workLine);
 }
 
 long SourceMap::ofStatement(long statement) const {

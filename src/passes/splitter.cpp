@@ -11,46 +11,10 @@ constexpr long kSource = 1;
 constexpr long kStatements = 2;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr char kStoreArrow = static_cast<char>(252);
-constexpr std::string_view kStoreArrowUtf8 = "\xE2\x86\x92";
-
-// The length of the store arrow that starts at position i of the line, 0 when none does.
-std::size_t storeArrowAt(std::string_view line, std::size_t i) {
-  if (line[i] == kStoreArrow) return 1;
-  if (line[i] == kStoreArrowUtf8[0] && line.substr(i).starts_with(kStoreArrowUtf8)) {
-    return kStoreArrowUtf8.size();
-  }
-  return 0;
-}
-
-// One source line: a statement ends at every colon outside a string. A store arrow ends an open
-// string, which gets its closing quote in front of the arrow; the last statement gets one at
-// its end when the line leaves a string open.
 void splitLine(Channels& channels, std::string_view line) {
-  bool inString = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      inString = !inString;
-    } else if (c == ':' && !inString) {
-      channels.writeLine(kStatements, line.substr(start, i - start));
-      start = i + 1;
-    } else if (inString && storeArrowAt(line, i) != 0) {
-      channels.writeText(kStatements, line.substr(start, i - start));
-      channels.writeText(kStatements, "\"");
-      start = i;
-      inString = false;
-      i += storeArrowAt(line, i) - 1;
-    }
-  }
-  std::string_view last = line.substr(start);
-  if (inString) {
-    channels.writeText(kStatements, last);
-    channels.writeLine(kStatements, "\"");
-  } else {
-    channels.writeLine(kStatements, last);
-  }
+  splitSourceLine(
+      line, [&channels](std::string_view text) { channels.writeText(kStatements, text); },
+      [&channels](std::string_view text) { channels.writeLine(kStatements, text); });
 }
 
 }  // namespace

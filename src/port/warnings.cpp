@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
+#include "calc/text_symbols.h"
 #include "calc/ti83_program.h"
 #include "passes/menu_converter.h"
+#include "passes/statement_lexer.h"
 
 namespace quorlen {
 
@@ -21,26 +25,6 @@ bool isLetter(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// The statement with the insides of its strings hidden, so that nothing in a text is taken for
-// a command. A store arrow ends an open string, as it does on the calculator.
-std::string codeOf(std::string_view statement) {
-  std::string code(statement);
-  bool inString = false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == '"') {
-      inString = !inString;
-    } else if (inString) {
-      const bool arrow = code[i] == '\xFC' || code.compare(i, 3, "\xE2\x86\x92") == 0;
-      if (arrow) {
-        inString = false;
-      } else {
-        code[i] = kHidden;
-      }
-    }
-  }
-  return code;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -161,16 +145,173 @@ std::string programName(std::string_view rest) {
   while (n < rest.size()) {
     if (isLetter(rest[n]) || isDigit(rest[n])) {
       ++n;
-    } else if (rest.substr(n).starts_with("\xCE\xB8")) {
-      n += 2;
-    } else if (rest[n] == '\xC1') {
-      ++n;
+    } else if (const SymbolAt at = symbolAt(rest, n); at.symbol == TextSymbol::kTheta && at.size) {
+      n += at.size;
     } else {
       break;
     }
   }
   return std::string(rest.substr(0, n));
 }
+
+// What the rules look at: the statement, its code (the texts of its strings hidden), the code
+// without the spaces around it, and the words found in the code.
+struct Statement {
+  std::string_view text;
+  std::string_view code;
+  std::string_view command;
+  Found found;
+  bool laterTokens;
+};
+
+using Warning = std::optional<std::string>;
+
+Warning spacedEnd(const Statement& s) {
+  if (s.command != "End" || s.text == "End") return std::nullopt;
+  return "End with spaces around it is not taken as a block end: write End alone on its line";
+}
+
+Warning repeat(const Statement& s) {
+  if (!s.command.starts_with("Repeat")) return std::nullopt;
+  return "the TI-89 has no Repeat: write Loop, the body, If condition:Exit, then EndLoop";
+}
+
+Warning disp(const Statement& s) {
+  if (s.text.starts_with("DispGraph")) return "DispGraph: write DispG on the TI-89";
+  if (s.text.starts_with("DispTable")) return "DispTable: write DispTbl on the TI-89";
+  if (s.text.starts_with("Disp") &&
+      !isStringFirst(s.text.substr(std::min<std::size_t>(s.text.size(), 5)))) {
+    return "Disp of something that is not a string: the spaces are joined to it with &, which "
+           "joins strings only; write Disp string(value)";
+  }
+  return std::nullopt;
+}
+
+Warning getKey(const Statement& s) {
+  if (!s.found.has(kGetKey)) return std::nullopt;
+  return "getKey: write getKey() on the TI-89, and check the key codes it is compared with: the "
+         "TI-89 has other ones";
+}
+
+Warning text(const Statement& s) {
+  if (!s.found.has(kText)) return std::nullopt;
+  return "Text( becomes PxlText with the arguments in the TI-83 Plus order: PxlText takes the "
+         "string first (PxlText string,row,column)";
+}
+
+Warning randInt(const Statement& s) {
+  if (!s.found.has(kRandInt)) return std::nullopt;
+  return "randInt( is not on the TI-89: write rand(B-A+1)+A-1 for randInt(A,B)";
+}
+
+Warning list(const Statement& s) {
+  if (!s.found.has(kList) || s.command.starts_with("Lbl ") || s.command.starts_with("Goto ")) {
+    return std::nullopt;
+  }
+  const std::string list(s.code.substr(s.found.at[kList], listAt(s.code, s.found.at[kList])));
+  const char d = listDigit(list);
+  return list + ": TI-89 lists are variables such as l" + d + ", indexed with [ ]: write l" + d +
+         "[2] for " + list + "(2)";
+}
+
+Warning sub(const Statement& s) {
+  if (!s.found.has(kSub)) return std::nullopt;
+  return "sub(: write mid( on the TI-89";
+}
+
+Warning length(const Statement& s) {
+  if (!s.found.has(kLength)) return std::nullopt;
+  return "length(: write dim( on the TI-89";
+}
+
+Warning increment(const Statement& s) {
+  if (!s.found.has(kIncrement)) return std::nullopt;
+  return "IS>( is not on the TI-89: write A+1→A and If A>B instead";
+}
+
+Warning decrement(const Statement& s) {
+  if (!s.found.has(kDecrement)) return std::nullopt;
+  return "DS<( is not on the TI-89: write A-1→A and If A<B instead";
+}
+
+Warning program(const Statement& s) {
+  if (!s.found.has(kProgram)) return std::nullopt;
+  const std::string name = programName(s.code.substr(s.found.at[kProgram] + 4));
+  return "prgm" + name + ": the TI-89 calls a program by its name: write " +
+         (name.empty() ? std::string("name") : name) + "()";
+}
+
+Warning inputString(const Statement& s) {
+  if (!s.command.starts_with("Input") && !s.command.starts_with("Prompt")) return std::nullopt;
+  const std::size_t at = s.code.find("Str");
+  if (at == std::string_view::npos || at + 3 >= s.code.size() || !isDigit(s.code[at + 3])) {
+    return std::nullopt;
+  }
+  return "Input into " + std::string(s.code.substr(at, 4)) +
+         ": the TI-89 reads a string with InputStr: write InputStr \"prompt\",str" + s.code[at + 3];
+}
+
+Warning numberedLabel(const Statement& s) {
+  for (std::string_view keyword : {"Lbl ", "Goto "}) {
+    if (s.command.starts_with(keyword) && s.command.size() > keyword.size() &&
+        isDigit(s.command[keyword.size()])) {
+      const std::string label(s.command.substr(keyword.size()));
+      return std::string(keyword) + label +
+             ": TI-89 labels are names that begin with a letter: write " + std::string(keyword) +
+             "lbl" + label;
+    }
+  }
+  return std::nullopt;
+}
+
+Warning menuLabel(const Statement& s) {
+  if (s.code.find("Menu(") == std::string_view::npos) return std::nullopt;
+  // The labels the menu jumps to, as the converter takes them apart; a malformed menu is an
+  // error of its own.
+  std::string menu(s.text);
+  if (lacksClosingParenthesis(menu)) menu += ')';
+  try {
+    for (const std::string& line : buildMenu(menu, 1)) {
+      if (line.starts_with("Goto ") && line.size() > 5 && isDigit(line[5])) {
+        const std::string label = line.substr(5);
+        return "Menu( jumps to label " + label +
+               ": TI-89 labels are names that begin with a letter: write lbl" + label +
+               " in the Menu( and its Lbl";
+      }
+    }
+  } catch (const RunTimeError&) {
+  }
+  return std::nullopt;
+}
+
+Warning laterToken(const Statement& s) {
+  if (s.found.later == nullptr || !s.laterTokens) return std::nullopt;
+  return laterTokenWarning(s.found.later->text, s.found.later->model);
+}
+
+// Every kind of trouble a statement can hold, one row each, in the order of the warnings.
+struct WarningRule {
+  std::string_view name;
+  Warning (*check)(const Statement&);
+};
+constexpr WarningRule kWarningRules[] = {
+    {"spaced End", spacedEnd},
+    {"Repeat", repeat},
+    {"Disp", disp},
+    {"getKey", getKey},
+    {"Text(", text},
+    {"randInt(", randInt},
+    {"lists", list},
+    {"sub(", sub},
+    {"length(", length},
+    {"IS>(", increment},
+    {"DS<(", decrement},
+    {"prgm", program},
+    {"Input of a string", inputString},
+    {"numbered labels", numberedLabel},
+    {"Menu( labels", menuLabel},
+    {"later models", laterToken},
+};
 
 }  // namespace
 
@@ -180,104 +321,16 @@ std::string laterTokenWarning(std::string_view text, std::string_view model) {
 }
 
 std::vector<std::string> statementWarnings(std::string_view statement, bool laterTokens) {
-  std::vector<std::string> warnings;
   std::string hidden;
   std::string_view code = statement;
   if (statement.find('"') != std::string_view::npos) {
-    hidden = codeOf(statement);
+    hidden = hideStringTexts(statement, kHidden);
     code = hidden;
   }
-  const std::string_view command = trimmed(code);
-
-  if (command == "End" && statement != "End") {
-    warnings.emplace_back(
-        "End with spaces around it is not taken as a block end: write End alone on its line");
-  }
-  if (command.starts_with("Repeat")) {
-    warnings.emplace_back(
-        "the TI-89 has no Repeat: write Loop, the body, If condition:Exit, then EndLoop");
-  }
-  if (statement.starts_with("DispGraph")) {
-    warnings.emplace_back("DispGraph: write DispG on the TI-89");
-  } else if (statement.starts_with("DispTable")) {
-    warnings.emplace_back("DispTable: write DispTbl on the TI-89");
-  } else if (statement.starts_with("Disp") &&
-             !isStringFirst(statement.substr(std::min<std::size_t>(statement.size(), 5)))) {
-    warnings.emplace_back(
-        "Disp of something that is not a string: the spaces are joined to it with &, which joins "
-        "strings only; write Disp string(value)");
-  }
-  const Found found = probes().find(code);
-  if (found.has(kGetKey)) {
-    warnings.emplace_back(
-        "getKey: write getKey() on the TI-89, and check the key codes it is compared with: the "
-        "TI-89 has other ones");
-  }
-  if (found.has(kText)) {
-    warnings.emplace_back(
-        "Text( becomes PxlText with the arguments in the TI-83 Plus order: PxlText takes the "
-        "string first (PxlText string,row,column)");
-  }
-  if (found.has(kRandInt)) {
-    warnings.emplace_back("randInt( is not on the TI-89: write rand(B-A+1)+A-1 for randInt(A,B)");
-  }
-  if (found.has(kList) && !command.starts_with("Lbl ") && !command.starts_with("Goto ")) {
-    const std::string list(code.substr(found.at[kList], listAt(code, found.at[kList])));
-    const char d = listDigit(list);
-    warnings.push_back(list + ": TI-89 lists are variables such as l" + d +
-                       ", indexed with [ ]: write l" + d + "[2] for " + list + "(2)");
-  }
-  if (found.has(kSub)) warnings.emplace_back("sub(: write mid( on the TI-89");
-  if (found.has(kLength)) warnings.emplace_back("length(: write dim( on the TI-89");
-  if (found.has(kIncrement)) {
-    warnings.emplace_back("IS>( is not on the TI-89: write A+1→A and If A>B instead");
-  }
-  if (found.has(kDecrement)) {
-    warnings.emplace_back("DS<( is not on the TI-89: write A-1→A and If A<B instead");
-  }
-  if (found.has(kProgram)) {
-    const std::string name = programName(code.substr(found.at[kProgram] + 4));
-    warnings.push_back("prgm" + name + ": the TI-89 calls a program by its name: write " +
-                       (name.empty() ? std::string("name") : name) + "()");
-  }
-  if ((command.starts_with("Input") || command.starts_with("Prompt")) &&
-      code.find("Str") != std::string::npos) {
-    const std::size_t at = code.find("Str");
-    if (at + 3 < code.size() && isDigit(code[at + 3])) {
-      warnings.push_back("Input into " + std::string(code.substr(at, 4)) +
-                         ": the TI-89 reads a string with InputStr: write InputStr \"prompt\",str" +
-                         code[at + 3]);
-    }
-  }
-  for (std::string_view keyword : {"Lbl ", "Goto "}) {
-    if (command.starts_with(keyword) && command.size() > keyword.size() &&
-        isDigit(command[keyword.size()])) {
-      const std::string label(command.substr(keyword.size()));
-      warnings.push_back(std::string(keyword) + label +
-                         ": TI-89 labels are names that begin with a letter: write " +
-                         std::string(keyword) + "lbl" + label);
-    }
-  }
-  if (code.find("Menu(") != std::string_view::npos) {
-    // The labels the menu jumps to, as the converter takes them apart; a malformed menu is an
-    // error of its own.
-    std::string menu(statement);
-    if (menu.empty() || menu.back() != ')') menu += ')';
-    try {
-      for (const std::string& line : buildMenu(menu, 1)) {
-        if (line.starts_with("Goto ") && line.size() > 5 && isDigit(line[5])) {
-          const std::string label = line.substr(5);
-          warnings.push_back("Menu( jumps to label " + label +
-                             ": TI-89 labels are names that begin with a letter: write lbl" +
-                             label + " in the Menu( and its Lbl");
-          break;
-        }
-      }
-    } catch (const RunTimeError&) {
-    }
-  }
-  if (found.later != nullptr && laterTokens) {
-    warnings.push_back(laterTokenWarning(found.later->text, found.later->model));
+  const Statement s{statement, code, trimmed(code), probes().find(code), laterTokens};
+  std::vector<std::string> warnings;
+  for (const WarningRule& rule : kWarningRules) {
+    if (Warning w = rule.check(s)) warnings.push_back(std::move(*w));
   }
   return warnings;
 }

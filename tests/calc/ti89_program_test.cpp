@@ -105,15 +105,19 @@ TEST(Ti89ProgramFile, NamesTheLineAndTheCharacterWithNoTi89Byte) {
       {"\x95", {"\x95"}, "the byte 95 (not UTF-8) has no TI-89 byte"},
       // Bytes that are no UTF-8 sequence count one by one: a cut sequence, an overlong '<', a
       // surrogate.
-      {"\xE2\x86", {"\xE2", "\x86"}, "the byte E2 (not UTF-8) has no TI-89 byte (nor 1 more)"},
-      {"\xC0\xBC", {"\xC0", "\xBC"}, "the byte C0 (not UTF-8) has no TI-89 byte (nor 1 more)"},
+      {"\xE2\x86",
+       {"\xE2", "\x86"},
+       "the byte E2 (not UTF-8) has no TI-89 byte, nor has 1 other character"},
+      {"\xC0\xBC",
+       {"\xC0", "\xBC"},
+       "the byte C0 (not UTF-8) has no TI-89 byte, nor has 1 other character"},
       {"\xED\xA0\x80",
        {"\xED", "\xA0", "\x80"},
-       "the byte ED (not UTF-8) has no TI-89 byte (nor 2 more)"},
+       "the byte ED (not UTF-8) has no TI-89 byte, nor have 2 other characters"},
       // Each character once, in the order of the line.
       {"½ʟA½ʟB\x81½",
        {"½", "ʟ", "\x81"},
-       "the character ½ (U+00BD) has no TI-89 byte (nor 2 more)"},
+       "the character ½ (U+00BD) has no TI-89 byte, nor have 2 other characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

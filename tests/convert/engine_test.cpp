@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 textFile({"Lbl A:Menu(\"T,\"A\",A"}),
                                 TargetKind::kText,
                                 {{1, "Menu( is malformed"}}},
+                      // The statement after a menu is too long for a line of the statement file;
+                      // that is no fault of the menu.
+                      ErrorCase{"StatementTooLongAfterAMenu",
+                                textFile({"Menu(\"A\",\"B\",C)", "\"" + std::string(32766, 'X')}),
+                                TargetKind::kText,
+                                {{2, "error 5 (Illegal function call)"}}},
                       ErrorCase{"OutputWithOneComma",
                                 textFile({"ClrHome", "", "Output(1,\"X\")"}),
                                 TargetKind::kText,

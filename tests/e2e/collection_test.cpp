@@ -475,7 +475,7 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   for (int i = 0; i < 24; ++i) {
     args.push_back("BIG" + std::to_string(i) + ".txt");
     folder.write(args.back(), big);
-    folder.write("out/" + args.back(), "old\r\n");  // replaced through named temporary files
+    folder.write("out/" + args.back(), "old\r\n");
   }
   args.push_back("out");
   const pid_t pid = ::fork();

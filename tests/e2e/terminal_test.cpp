@@ -14,7 +14,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
-#include "base/terminal.h"
+#include "terminal/terminal.h"
 #include "e2e/expected_files.h"
 #include "support/child_process.h"
 #include "support/tmux_session.h"

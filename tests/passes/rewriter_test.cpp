@@ -17,6 +17,13 @@ namespace {
 
 using testing::errorOf;
 
+// The opened kinds by their names on the report screens.
+std::vector<std::string> kindNames(const std::vector<BlockKind>& kinds) {
+  std::vector<std::string> names;
+  for (BlockKind kind : kinds) names.emplace_back(blockKind(kind).reportName);
+  return names;
+}
+
 struct Case {
   std::string line;
   std::string text;
@@ -111,7 +118,7 @@ TEST(RewriterTest, RewritesEachLineOfTheTable) {
     RewriteResult r = rewriteStatement(c.line);
     EXPECT_FALSE(r.isBlockEnd);
     EXPECT_EQ(r.text, c.text);
-    EXPECT_EQ(r.openedKinds, c.kinds);
+    EXPECT_EQ(kindNames(r.openedKinds), c.kinds);
     EXPECT_EQ(r.echo, c.echo);
   }
 }
@@ -153,7 +160,7 @@ TEST(RewriterTest, EscapesTheUtf8FormsOfTheSymbols) {
     SCOPED_TRACE("line: " + c.line);
     RewriteResult r = rewriteStatement(c.line);
     EXPECT_EQ(r.text, c.text);
-    EXPECT_EQ(r.openedKinds, c.kinds);
+    EXPECT_EQ(kindNames(r.openedKinds), c.kinds);
     EXPECT_EQ(r.echo, c.echo);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,40 @@ void prepare(RunRig& rig, const Lines& work) {
   rig.memory.files["outsput.txt"] = textFile(work);
   rig.memory.files["OUT.txt"] = "";
   rig.state.outputName = "OUT";
+}
+
+// The work-file line of a converted line as the user counts it.
+long convertedLine(long n) {
+  return n + 7;
+}
+
+// How the second pass stopped on unbalanced blocks.
+UnbalancedBlocks unbalancedOf(RunRig& rig) {
+  try {
+    runSecondPass(rig.state);
+  } catch (UnbalancedBlocks& blocks) {
+    return std::move(blocks);
+  }
+  ADD_FAILURE() << "the second pass did not stop";
+  return {};
+}
+
+// A block left open: its kind and its converted line as the user counts it.
+struct Open {
+  BlockKind kind;
+  long line;
+  bool operator==(const Open&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Open& open) {
+    return out << blockKind(open.kind).reportName << " on line " << open.line;
+  }
+};
+
+std::vector<Open> openBlocks(const UnbalancedBlocks& blocks) {
+  std::vector<Open> open;
+  blocks.openBlocks.forEach([&open](BlockKind kind, std::int64_t workLine) {
+    open.push_back({kind, static_cast<long>(workLine) - 7});
+  });
+  return open;
 }
 
 // The "Fixing" lines and echoes that appeared on the console, in order.
@@ -135,33 +171,23 @@ TEST(BlockMatcherTest, TheHeaderOpensNoBlock) {
   runSecondPass(balanced.state);
   EXPECT_EQ(linesOf(balanced.file("OUT.txt")), targetFile({"If A Then", "EndIf"}, "ABThen"));
 
-  RunRig oneEndTooMany("x");
+  RunRig oneEndTooMany;
   prepare(oneEndTooMany, workFile({"End"}, "ABThen"));
-  EXPECT_EQ(endStatus([&] { runSecondPass(oneEndTooMany.state); }), kExitFailed);
-  EXPECT_EQ(rowText(oneEndTooMany.console.screen(), 4), "On Line: 1");
+  EXPECT_EQ(unbalancedOf(oneEndTooMany).extraEnd, convertedLine(1));
 }
 
-TEST(BlockMatcherTest, AnEndWithoutABlockIsReported) {
+TEST(BlockMatcherTest, AnEndWithoutABlockStopsThePass) {
   Lines body;
   for (int i = 1; i <= 11; ++i) body.push_back("Lbl " + std::to_string(i));
   Lines before = body;
   body.emplace_back("End");
   body.emplace_back("Lbl Z");
-  RunRig rig("xy");
+  RunRig rig;
   prepare(rig, workFile(body));
   rig.console.printLine("left from the first pass");
-  EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
-
-  const Screen& screen = rig.console.screen();
-  expectCells(screen, 1, 1, "Please Check Your code for If Then/End Statements", attr(14));
-  expectCells(screen, 2, 1, "There is more End's than For's Then's or While's", attr(13));
-  expectCells(screen, 3, 1, "Please Check", attr(15));
-  expectCells(screen, 4, 1, "On Line: 12 ", attr(13));
-  EXPECT_EQ(rowText(screen, 1), "Please Check Your code for If Then/End Statements");
-  EXPECT_EQ(rowText(screen, 4), "On Line: 12");
-  EXPECT_EQ(rowText(screen, 5), "");
-  EXPECT_EQ(screen.foreground(), 13);
-  EXPECT_EQ(rig.console.pollKey(), "y") << "one key was consumed";
+  const UnbalancedBlocks blocks = unbalancedOf(rig);
+  EXPECT_EQ(blocks.extraEnd, convertedLine(12));
+  EXPECT_EQ(openBlocks(blocks), (std::vector<Open>{}));
   // The target file holds the lines before the offending End.
   Lines written = targetFile(before);
   written.resize(written.size() - 3);
@@ -169,37 +195,16 @@ TEST(BlockMatcherTest, AnEndWithoutABlockIsReported) {
 }
 
 TEST(BlockMatcherTest, BlocksLeftOpenAreListedOutermostFirst) {
-  RunRig rig("xy");
+  RunRig rig;
   Lines body = {"Disp 1",     "If A Then", "Lbl B", "Lbl C",       "For(I,1,2)",
                 "For(J,1,2)", "End",       "Lbl D", "While B Then"};
   prepare(rig, workFile(body));
-  EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
-
-  const Screen& screen = rig.console.screen();
-  expectCells(screen, 1, 1, "Please Check Your code for If Then/End Statements", attr(14));
-  expectCells(screen, 2, 1, "There are more Then's, For's, While's", attr(13));
-  expectCells(screen, 3, 1, "Please Look At the Following", attr(15));
-  struct Row {
-    std::string kind;
-    std::string number;
-  };
-  const std::vector<Row> rows = {
-      {"THEN", " 2 "}, {"FOR", " 5 "}, {"THEN", " 9 "}, {"WHILE", " 9 "}};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    int row = 4 + static_cast<int>(i);
-    SCOPED_TRACE(row);
-    const Row& r = rows[i];
-    int column = 1;
-    expectCells(screen, row, column, r.kind, attr(11));
-    column += static_cast<int>(r.kind.size());
-    expectCells(screen, row, column, " On Line:", attr(13));
-    column += 9;
-    expectCells(screen, row, column, r.number, attr(12));
-    EXPECT_EQ(rowText(screen, row), r.kind + " On Line:" + r.number.substr(0, r.number.size() - 1));
-  }
-  EXPECT_EQ(rowText(screen, 8), "");
-  EXPECT_EQ(screen.foreground(), 0);
-  EXPECT_EQ(rig.console.pollKey(), "y") << "one key was consumed";
+  const UnbalancedBlocks blocks = unbalancedOf(rig);
+  EXPECT_EQ(blocks.extraEnd, 0);
+  EXPECT_EQ(openBlocks(blocks), (std::vector<Open>{{BlockKind::kThen, 2},
+                                                   {BlockKind::kFor, 5},
+                                                   {BlockKind::kThen, 9},
+                                                   {BlockKind::kWhile, 9}}));
   // Every line was written, the footer included.
   EXPECT_EQ(linesOf(rig.file("OUT.txt")),
             targetFile({"Disp \"     \"&1", "If A Then", "Lbl B", "Lbl C", "For I,1,2", "For J,1,2",
@@ -213,12 +218,10 @@ TEST(BlockMatcherTest, ReportsTheLinesOfBlocksFarApart) {
   body.emplace_back("End");
   body.resize(699, "Lbl B");
   body.emplace_back("Repeat X");  // line 700
-  RunRig rig("x");
+  RunRig rig;
   prepare(rig, workFile(body));
-  EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
-  EXPECT_EQ(rowText(rig.console.screen(), 4), "FOR On Line: 1");
-  EXPECT_EQ(rowText(rig.console.screen(), 5), "REPEAT On Line: 700");
-  EXPECT_EQ(rowText(rig.console.screen(), 6), "");
+  EXPECT_EQ(openBlocks(unbalancedOf(rig)),
+            (std::vector<Open>{{BlockKind::kFor, 1}, {BlockKind::kRepeat, 700}}));
 }
 
 // Blocks opened 254, 255 and 256 lines after the block below them: the last step that fits the
@@ -227,8 +230,8 @@ TEST(BlockMatcherTest, ReportsTheLinesOfBlocksFarApart) {
 TEST(BlockMatcherTest, BlocksAroundTheLongestShortStep) {
   for (int distance : {254, 255, 256}) {
     SCOPED_TRACE(distance);
-    const std::string far = std::to_string(1 + distance);
-    const std::string farther = std::to_string(1 + 2 * distance);
+    const long far = 1 + distance;
+    const long farther = 1 + 2 * distance;
     {
       SCOPED_TRACE("left open");
       Lines body = {"For(I,1,2)"};
@@ -236,13 +239,11 @@ TEST(BlockMatcherTest, BlocksAroundTheLongestShortStep) {
       body.emplace_back("While 1");
       body.resize(static_cast<std::size_t>(2 * distance), "Lbl B");
       body.emplace_back("Repeat X");
-      RunRig rig("x");
+      RunRig rig;
       prepare(rig, workFile(body));
-      EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
-      EXPECT_EQ(rowText(rig.console.screen(), 4), "FOR On Line: 1");
-      EXPECT_EQ(rowText(rig.console.screen(), 5), "WHILE On Line: " + far);
-      EXPECT_EQ(rowText(rig.console.screen(), 6), "REPEAT On Line: " + farther);
-      EXPECT_EQ(rowText(rig.console.screen(), 7), "");
+      EXPECT_EQ(openBlocks(unbalancedOf(rig)), (std::vector<Open>{{BlockKind::kFor, 1},
+                                                                  {BlockKind::kWhile, far},
+                                                                  {BlockKind::kRepeat, farther}}));
     }
     {
       SCOPED_TRACE("closed");
@@ -252,13 +253,10 @@ TEST(BlockMatcherTest, BlocksAroundTheLongestShortStep) {
       body.emplace_back("End");
       body.resize(static_cast<std::size_t>(2 * distance + 1), "Lbl B");
       body.emplace_back("Repeat X");
-      RunRig rig("x");
+      RunRig rig;
       prepare(rig, workFile(body));
-      EXPECT_EQ(endStatus([&] { runSecondPass(rig.state); }), kExitFailed);
-      EXPECT_EQ(rowText(rig.console.screen(), 4), "FOR On Line: 1");
-      EXPECT_EQ(rowText(rig.console.screen(), 5),
-                "REPEAT On Line: " + std::to_string(2 + 2 * distance));
-      EXPECT_EQ(rowText(rig.console.screen(), 6), "");
+      EXPECT_EQ(openBlocks(unbalancedOf(rig)),
+                (std::vector<Open>{{BlockKind::kFor, 1}, {BlockKind::kRepeat, 2 + 2 * distance}}));
       const Lines target = linesOf(rig.file("OUT.txt"));
       ASSERT_GT(target.size(), static_cast<std::size_t>(8 + distance));
       EXPECT_EQ(target[static_cast<std::size_t>(8 + distance)], "EndWhile");

@@ -40,21 +40,15 @@ class RunRig {
   // The keys are the script of key bytes.
   explicit RunRig(std::string keyScript = "", Disk disk = Disk::kMemory)
       : drive_(makeDrive(disk)),
-        channels(*drive_),
         keys(std::move(keyScript)),
-        console(keys, &screenLog),
-        random(fixedTime),
-        state(console, channels, random) {}
+        run_(*drive_, keys, &screenLog, fixedTime) {}
 
   // For a drive that wraps another one (failures below the channels).
   RunRig(std::unique_ptr<Drive> drive, std::string keyScript)
       : owned_(std::move(drive)),
         drive_(owned_.get()),
-        channels(*drive_),
         keys(std::move(keyScript)),
-        console(keys, &screenLog),
-        random(fixedTime),
-        state(console, channels, random) {}
+        run_(*drive_, keys, &screenLog, fixedTime) {}
 
   Drive& drive() { return *drive_; }
 
@@ -122,11 +116,16 @@ class RunRig {
 
  public:
   ScreenLog screenLog;
-  Channels channels;
   ScriptedKeys keys;
-  Console console;
-  Random random;
-  RunState state;
+
+ private:
+  RunOnDrive run_;
+
+ public:
+  Channels& channels = run_.channels;
+  Console& console = run_.console;
+  Random& random = run_.random;
+  RunState& state = run_.state;
 };
 
 }  // namespace quorlen::testing

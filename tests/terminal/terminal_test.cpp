@@ -1,4 +1,4 @@
-#include "base/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,6 +18,8 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "support/wakeups.h"
+#include "terminal/escape_sequences.h"
+#include "terminal/pc_keys.h"
 
 // After the test framework: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1

@@ -1,0 +1,53 @@
+// The three symbols of TI-83 Plus program text outside ASCII: the store arrow, theta and the
+// not-equal sign. Program text typed on a PC holds each as one byte (252, 193, 248); the text of
+// a program file holds them in UTF-8 (→ θ ≠).
+#pragma once
+
+#include <string_view>
+
+namespace quorlen {
+
+inline constexpr char kStoreArrowByte = static_cast<char>(252);
+inline constexpr char kThetaByte = static_cast<char>(193);
+inline constexpr char kNotEqualByte = static_cast<char>(248);
+inline constexpr std::string_view kStoreArrowUtf8 = "\xE2\x86\x92";
+inline constexpr std::string_view kThetaUtf8 = "\xCE\xB8";
+inline constexpr std::string_view kNotEqualUtf8 = "\xE2\x89\xA0";
+
+enum class TextSymbol { kStoreArrow, kTheta, kNotEqual };
+
+struct SymbolAt {
+  TextSymbol symbol;
+  std::size_t size;  // 1 for the byte, 2 or 3 for UTF-8
+};
+
+// The symbol in either form that starts at text[i], or a size of 0 when none does. UTF-8 uses
+// none of the three single bytes, so the forms never overlap.
+inline SymbolAt symbolAt(std::string_view text, std::size_t i) {
+  switch (text[i]) {
+    case kStoreArrowByte:
+      return {TextSymbol::kStoreArrow, 1};
+    case kThetaByte:
+      return {TextSymbol::kTheta, 1};
+    case kNotEqualByte:
+      return {TextSymbol::kNotEqual, 1};
+    case '\xE2':
+      if (text.substr(i).starts_with(kStoreArrowUtf8)) return {TextSymbol::kStoreArrow, 3};
+      if (text.substr(i).starts_with(kNotEqualUtf8)) return {TextSymbol::kNotEqual, 3};
+      break;
+    case '\xCE':
+      if (text.substr(i).starts_with(kThetaUtf8)) return {TextSymbol::kTheta, 2};
+      break;
+    default:
+      break;
+  }
+  return {TextSymbol::kStoreArrow, 0};
+}
+
+// The length of the store arrow that starts at text[i] in either form, 0 when none does.
+inline std::size_t storeArrowAt(std::string_view text, std::size_t i) {
+  const SymbolAt at = symbolAt(text, i);
+  return at.symbol == TextSymbol::kStoreArrow ? at.size : 0;
+}
+
+}  // namespace quorlen

@@ -1,0 +1,157 @@
+// Typed expressions: TI-83 Plus tokens (or TI-89 text, to read a translation back) become a tree
+// whose nodes know what they hold; the printer writes the tree as TI-89 text. Pure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "port/tokens.h"
+
+namespace quorlen::port {
+
+enum class Type : std::uint8_t { kUnknown, kNumber, kBoolean, kString, kList, kMatrix };
+
+enum class Op : std::uint8_t {
+  kNone,
+  kOr,
+  kXor,
+  kAnd,
+  kEqual,
+  kNotEqual,
+  kLess,
+  kGreater,
+  kLessEqual,
+  kGreaterEqual,
+  kPlus,
+  kMinus,
+  kTimes,
+  kDivide,
+  kImplied,  // a product written without a sign: 4AC, 2(X+1)
+  kPermutations,
+  kCombinations,
+  kConcat,
+  kPower,
+  kXRoot,  // R ˣ√ X: the R-th root of X
+  kNegate,
+  kNot  // the TI-89's prefix not
+};
+
+enum class NodeKind : std::uint8_t {
+  kNumber,   // text: the digits as written (the exponent as ᴇ, |E or 𝖤)
+  kString,   // text: what stands between the quotes
+  kName,     // a variable or a value with no arguments (getKey, rand, π, true)
+  kCall,     // a function and its arguments
+  kIndex,    // an element: children are the list or matrix and its indices
+  kList,     // {...}
+  kMatrix,   // [[...][...]]: children are the rows, each a kList
+  kGroup,    // (...) as written
+  kUnary,    // op kNegate or kNot
+  kBinary,   // op, two children
+  kPostfix,  // code: the TI-83 Plus postfix token (², ⁻¹, !, ►Frac, ...); text: a TI-89 one
+  kRaw       // text: tokens that did not parse, kept as written
+};
+
+using NodeId = std::uint32_t;
+
+struct Node {
+  NodeKind kind = NodeKind::kRaw;
+  Op op = Op::kNone;
+  Type type = Type::kUnknown;
+  bool closed = true;  // its closing bracket or quote was written
+  TokenCode code = 0;  // the TI-83 Plus token it came from (names, calls, postfix), else 0
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  std::string text;  // the TI-89 spelling where set; otherwise it follows from `code`
+};
+
+// How the printer writes the store arrow, theta and the not-equal sign: as the TI-89 text
+// file's escapes (\->\, \theta\, \!=\) or as the characters (→ θ ≠).
+enum class Spelling : std::uint8_t { kEscapes, kCharacters };
+
+// The nodes of one statement's expressions. Reused from statement to statement.
+class Expression {
+ public:
+  void clear() {
+    nodes_.clear();
+    kids_.clear();
+  }
+  NodeId add(Node node) {
+    nodes_.push_back(std::move(node));
+    return static_cast<NodeId>(nodes_.size() - 1);
+  }
+  // A node with these children (copied to the end of the child list).
+  NodeId add(Node node, std::span<const NodeId> children);
+  Node& operator[](NodeId id) { return nodes_[id]; }
+  const Node& operator[](NodeId id) const { return nodes_[id]; }
+  std::span<const NodeId> children(NodeId id) const {
+    const Node& n = nodes_[id];
+    return {kids_.data() + n.first, n.count};
+  }
+  NodeId child(NodeId id, std::size_t k) const { return kids_[nodes_[id].first + k]; }
+  void setChild(NodeId id, std::size_t k, NodeId to) { kids_[nodes_[id].first + k] = to; }
+  std::size_t size() const { return nodes_.size(); }
+
+ private:
+  std::vector<Node> nodes_;
+  std::vector<NodeId> kids_;
+};
+
+// One element of what the parser reads, from either dialect.
+enum class LexKind : std::uint8_t {
+  kNumber,
+  kString,
+  kName,
+  kCall,  // a function with its opening parenthesis
+  kOpen,
+  kClose,
+  kOpenBrace,
+  kCloseBrace,
+  kOpenBracket,
+  kCloseBracket,
+  kComma,
+  kStore,
+  kBinary,
+  kNegate,
+  kPrefixNot,
+  kPostfix,
+  kOther  // anything an expression cannot hold (a command, an unknown character)
+};
+
+struct Lexeme {
+  LexKind kind = LexKind::kOther;
+  Op op = Op::kNone;
+  bool closed = true;  // a string: its closing quote was written
+  TokenCode code = 0;
+  std::string_view text;  // the spelling in the statement
+
+  bool is(TokenCode c) const { return code == c; }
+};
+
+// The lexemes of TI-83 Plus tokens: runs of digits become one number, a named list one name;
+// spaces go.
+void lexTokens(std::string_view statement, std::span<const Token> tokens, std::vector<Lexeme>& out);
+
+// The lexemes of TI-89 text as the printer writes it (either spelling).
+void lexTi89(std::string_view text, std::vector<Lexeme>& out);
+
+// Parses lexemes [pos, end) as one expression into `e`. Stops before a comma, closing bracket
+// or store arrow that is not its own, and at `end`. `pos` moves past what was read. A closing
+// bracket left out before a store arrow or the end is supplied (the node's `closed` is false).
+// What does not parse becomes one kRaw node of the lexemes up to the stop, and `ok` is false.
+struct ParseResult {
+  NodeId node = 0;
+  bool ok = true;
+};
+ParseResult parseExpression(std::span<const Lexeme> lexemes, std::size_t& pos, Expression& e);
+
+// The node as TI-89 text, appended to `out`.
+void printExpression(const Expression& e, NodeId node, Spelling spelling, std::string& out);
+
+// A TI-83 Plus variable's TI-89 name: A -> a, θ -> θ, Str1 -> str1, L₁ -> l1, ʟHIST -> lhist,
+// [A] -> mata, Pic1 -> pic1. Empty for a code that is no variable.
+std::string ti89Name(const Lexeme& name);
+
+}  // namespace quorlen::port

@@ -1,0 +1,547 @@
+#include "port/translation.h"
+
+#include <utility>
+
+#include "port/rules.h"
+#include "port/translation_context.h"
+
+namespace quorlen::port {
+
+namespace {
+
+bool isCommandLexeme(const Lexeme& x) {
+  return x.kind == LexKind::kOther && x.code != 0 && !x.text.empty();
+}
+
+// Lbl, Goto and prgm take a name, not an expression.
+bool takesName(TokenCode c) {
+  return c == code::kLbl || c == code::kGoto || c == code::kProgram;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Comma-separated expressions from `pos`; true when a closing parenthesis ended them.
+bool readArguments(Context& c, std::size_t& pos) {
+  const std::vector<Lexeme>& x = c.state.lexemes;
+  for (;;) {
+    if (pos >= x.size()) return false;
+    if (x[pos].kind == LexKind::kClose && c.st.args.empty()) {
+      ++pos;
+      return true;
+    }
+    const ParseResult r = parseExpression(x, pos, c.e);
+    c.st.args.push_back(r.node);
+    if (pos < x.size() && x[pos].kind == LexKind::kComma) {
+      ++pos;
+      continue;
+    }
+    if (pos < x.size() && x[pos].kind == LexKind::kClose) {
+      ++pos;
+      return true;
+    }
+    return false;
+  }
+}
+
+// Takes the statement apart; false for an empty one.
+bool parseStatement(Context& c) {
+  Translation::State& s = c.state;
+  Statement& st = c.st;
+  st.command = 0;
+  st.args.clear();
+  st.target.reset();
+  st.hasThen = false;
+  st.ok = true;
+  st.rest = {};
+  st.chainedAt = 0;
+  c.e.clear();
+  readTokens(c.text, s.options.reading, s.tokens);
+  lexTokens(c.text, s.tokens, s.lexemes);
+  const std::vector<Lexeme>& x = s.lexemes;
+  if (x.empty()) return false;
+  std::size_t pos = 0;
+  if (isCommandLexeme(x[0])) {
+    const Lexeme& command = x[0];
+    st.command = command.code;
+    pos = 1;
+    if (takesName(st.command)) {
+      const std::size_t after =
+          static_cast<std::size_t>(command.text.data() + command.text.size() - c.text.data());
+      st.rest = trimmed(c.text.substr(after));
+      return true;
+    }
+    if (command.text.ends_with('(')) {
+      readArguments(c, pos);
+    } else if (command.text.ends_with(' ')) {
+      while (pos < x.size() && x[pos].kind != LexKind::kStore) {
+        const ParseResult r = parseExpression(x, pos, c.e);
+        st.args.push_back(r.node);
+        if (pos < x.size() && x[pos].kind == LexKind::kComma) {
+          ++pos;
+          continue;
+        }
+        break;
+      }
+      if (pos < x.size() && x[pos].is(code::kThen)) {
+        st.hasThen = true;
+        ++pos;
+      } else if (st.command == code::kDelVar && pos < x.size() && x[pos].is(code::kDelVar)) {
+        st.chainedAt = static_cast<std::size_t>(x[pos].text.data() - c.text.data());
+        return true;
+      }
+    }
+  } else {
+    const ParseResult r = parseExpression(x, pos, c.e);
+    st.args.push_back(r.node);
+  }
+  if (pos < x.size() && x[pos].kind == LexKind::kStore) {
+    ++pos;
+    const ParseResult r = parseExpression(x, pos, c.e);
+    st.target = r.node;
+  }
+  // Only an expression stores its value; a command followed by → does not read.
+  st.ok = pos == x.size() && (st.command == 0 || !st.target);
+  return true;
+}
+
+using Rewrite = NodeId (*)(Context&, NodeId);
+
+// The rules' node rewrites, in the table's order.
+const std::vector<Rewrite>& rewrites() {
+  static const std::vector<Rewrite> hooks = [] {
+    std::vector<Rewrite> out;
+    for (const Rule& r : rules()) {
+      if (r.rewrite != nullptr) out.push_back(r.rewrite);
+    }
+    return out;
+  }();
+  return hooks;
+}
+
+NodeId rewriteTree(Context& c, NodeId id) {
+  for (std::size_t k = 0; k < c.e[id].count; ++k) {
+    const NodeId child = rewriteTree(c, c.e.child(id, k));
+    c.e.setChild(id, k, child);
+  }
+  for (auto* rewrite : rewrites()) id = rewrite(c, id);
+  return id;
+}
+
+void rewriteAll(Context& c) {
+  for (NodeId& arg : c.st.args) arg = rewriteTree(c, arg);
+  if (c.st.target) c.st.target = rewriteTree(c, *c.st.target);
+}
+
+std::string commandName(TokenCode command) {
+  if (command == code::kClrHome) return "ClrIO";
+  std::string name(tokenText(command));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '(')) name.pop_back();
+  return name;
+}
+
+// A statement no rule took: its command's TI-89 name and its parts.
+void writeStatement(Context& c) {
+  const Statement& st = c.st;
+  std::string line;
+  if (st.command == 0) {
+    if (!st.args.empty()) c.printTo(rulework::value(c, st.args[0]), line);
+  } else if (st.command == code::kIf || st.command == code::kWhile) {
+    line = commandName(st.command);
+    if (!st.args.empty()) {
+      line += ' ';
+      c.printTo(rulework::condition(c, st.args[0]), line);
+    }
+    if (st.hasThen) line += " Then";
+  } else {
+    line = commandName(st.command);
+    for (std::size_t k = 0; k < st.args.size(); ++k) {
+      line += k == 0 ? " " : ",";
+      c.printTo(rulework::value(c, st.args[k]), line);
+    }
+  }
+  if (st.target) {
+    line += c.arrow();
+    c.printTo(*st.target, line);
+  }
+  c.emit(std::move(line));
+}
+
+std::string escaped(std::string_view text, Spelling spelling) {
+  // The printer's escaping, on text kept as written.
+  Expression e;
+  Node raw;
+  raw.kind = NodeKind::kRaw;
+  raw.text = std::string(text);
+  const NodeId id = e.add(std::move(raw));
+  std::string out;
+  printExpression(e, id, spelling, out);
+  return out;
+}
+
+bool opensBlock(const Statement& st) {
+  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
+         st.command == code::kWhile || st.command == code::kRepeat;
+}
+
+void closeBlock(Context& c) {
+  Translation::State& s = c.state;
+  if (s.blocks.empty()) {
+    c.emit("End");  // the conversion reports the End that closes nothing
+    return;
+  }
+  Block block = std::move(s.blocks.back());
+  s.blocks.pop_back();
+  switch (block.kind) {
+    case code::kIf:
+      c.emit("EndIf");
+      break;
+    case code::kFor:
+      c.emit("EndFor");
+      break;
+    case code::kWhile:
+      c.emit("EndWhile");
+      break;
+    default:
+      // Repeat: the body has run; leave the loop when the condition holds.
+      c.emit("If " + block.condition);
+      c.emit("Exit");
+      c.emit("EndLoop");
+      c.note(RuleId::kRepeat);
+      break;
+  }
+}
+
+void translateParsed(Context& c) {
+  Translation::State& s = c.state;
+  Statement& st = c.st;
+  if (!st.ok) {
+    c.emit(escaped(c.text, s.options.spelling));
+    c.warn(RuleId::kReading,
+           "the statement cannot be read as the calculator reads it; left as "
+           "written: " +
+               std::string(c.text));
+    return;
+  }
+  if (st.command == code::kEnd) {
+    closeBlock(c);
+    return;
+  }
+  for (NodeId i = 0; i < c.e.size(); ++i) {
+    if (c.e[i].kind == NodeKind::kRaw) {
+      c.warn(RuleId::kReading, "cannot read \"" + c.e[i].text + "\"; left as written");
+    }
+  }
+  rewriteAll(c);
+  bool taken = false;
+  for (const Rule& r : rules()) {
+    if (r.statement != nullptr && r.statement(c)) {
+      taken = true;
+      break;
+    }
+  }
+  if (!taken) writeStatement(c);
+  if (st.command == code::kIf && st.hasThen) s.blocks.push_back(Block{code::kIf, {}});
+  if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}});
+  if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}});
+}
+
+constexpr const char* kKeyFunction[] = {
+    "Define k83(c)=Func",
+    "Local i,a,b",
+    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}\001a",
+    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\001b",
+    "For i,1,dim(a)",
+    "If c=a[i]",
+    "Return b[i]",
+    "EndFor",
+    "Return when(c=0,0,1000+c)",
+    "EndFunc",
+};
+
+constexpr const char* kResizeFunction[] = {
+    "Define rsz83(l,n)=Func",
+    "If n\342\211\244dim(l)",  // ≤
+    "Return left(l,n)",       "Return augment(l,newList(n-dim(l)))", "EndFunc",
+};
+
+}  // namespace
+
+// ---- Context ----
+
+void Context::warn(RuleId id, std::string message) {
+  message += " [";
+  message += rule(id).name;
+  message += ']';
+  state.warnings.push_back(Message{line, std::move(message)});
+}
+
+std::string Context::print(NodeId id) const {
+  std::string printed;
+  printTo(id, printed);
+  return printed;
+}
+
+void Context::printTo(NodeId id, std::string& to) const {
+  printExpression(e, id, state.options.spelling, to);
+}
+
+std::string Context::escape(std::string_view raw) const {
+  return escaped(raw, state.options.spelling);
+}
+
+std::string_view Context::arrow() const {
+  return state.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+}
+
+NodeId Context::number(long value) {
+  if (value < 0) {
+    Node n;
+    n.kind = NodeKind::kUnary;
+    n.op = Op::kNegate;
+    n.type = Type::kNumber;
+    const NodeId kids[] = {number(-value)};
+    return e.add(std::move(n), kids);
+  }
+  return number(std::to_string(value));
+}
+
+NodeId Context::number(std::string digits) {
+  Node n;
+  n.kind = NodeKind::kNumber;
+  n.type = Type::kNumber;
+  n.text = std::move(digits);
+  return e.add(std::move(n));
+}
+
+NodeId Context::name(std::string spelled, Type type) {
+  Node n;
+  n.kind = NodeKind::kName;
+  n.type = type;
+  n.text = std::move(spelled);
+  return e.add(std::move(n));
+}
+
+NodeId Context::call(std::string function, std::initializer_list<NodeId> args, Type type) {
+  Node n;
+  n.kind = NodeKind::kCall;
+  n.type = type;
+  n.text = std::move(function);
+  return e.add(std::move(n), std::span<const NodeId>(args.begin(), args.size()));
+}
+
+NodeId Context::binary(Op op, NodeId a, NodeId b) {
+  Node n;
+  n.kind = NodeKind::kBinary;
+  n.op = op;
+  switch (op) {
+    case Op::kOr:
+    case Op::kXor:
+    case Op::kAnd:
+    case Op::kEqual:
+    case Op::kNotEqual:
+    case Op::kLess:
+    case Op::kGreater:
+    case Op::kLessEqual:
+    case Op::kGreaterEqual:
+      n.type = Type::kBoolean;
+      break;
+    case Op::kConcat:
+      n.type = Type::kString;
+      break;
+    default:
+      n.type = e[a].type == Type::kList ? Type::kList : Type::kNumber;
+      break;
+  }
+  const NodeId kids[] = {a, b};
+  return e.add(std::move(n), kids);
+}
+
+NodeId Context::truth(bool value) {
+  return name(value ? "true" : "false", Type::kBoolean);
+}
+
+std::optional<long> Context::integer(NodeId id) const {
+  const Node& n = e[id];
+  if (n.kind == NodeKind::kUnary && n.op == Op::kNegate) {
+    const std::optional<long> v = integer(e.child(id, 0));
+    if (v) return -*v;
+    return std::nullopt;
+  }
+  if (n.kind == NodeKind::kGroup) return integer(e.child(id, 0));
+  if (n.kind != NodeKind::kNumber || n.text.empty() || n.text.size() > 9) return std::nullopt;
+  long v = 0;
+  for (char ch : n.text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    v = v * 10 + (ch - '0');
+  }
+  return v;
+}
+
+int Context::keySlot(NodeId id) const {
+  const Node& n = e[id];
+  if (n.kind != NodeKind::kName) return -1;
+  if (n.code >= code::kLetterA && n.code <= code::kLetterZ) return n.code - code::kLetterA;
+  if (n.code == code::kTheta) return 26;
+  return -1;
+}
+
+// ---- Translation ----
+
+Translation::Translation(TranslationOptions options) : state_(std::make_unique<State>()) {
+  state_->options = options;
+}
+
+Translation::~Translation() = default;
+
+void Translation::survey(std::string_view statement) {
+  State& s = *state_;
+  readTokens(statement, s.options.reading, s.tokens);
+  lexTokens(statement, s.tokens, s.lexemes);
+  rulework::survey(s, s.lexemes);
+}
+
+void Translation::prologue(std::vector<std::string>& out) {
+  State& s = *state_;
+  bool keyVariables = false;
+  for (const KeyVariable& k : s.keys) {
+    if (k.fromGetKey && k.otherwise) s.getKeyOtherwise = true;
+    keyVariables = keyVariables || k.fromGetKey;
+  }
+  s.needsK83 = s.getKeyOtherwise;
+  s.keyCodes = !s.needsK83;
+  (void)keyVariables;
+  out.emplace_back(kCreditComment);
+  if (!s.needsK83 && !s.resizes) return;
+  std::string local = "Local ";
+  if (s.needsK83) local += "k83";
+  if (s.resizes) local += s.needsK83 ? ",rsz83" : "rsz83";
+  out.push_back(std::move(local));
+  const std::string_view arrow =
+      s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  auto add = [&](std::string_view line) {
+    std::string text;
+    for (char ch : line) {
+      if (ch == '\x01') {
+        text += arrow;
+      } else {
+        text += ch;
+      }
+    }
+    out.push_back(std::move(text));
+  };
+  if (s.needsK83) {
+    for (const char* line : kKeyFunction) add(line);
+  }
+  if (s.resizes) {
+    for (const char* line : kResizeFunction) add(line);
+  }
+}
+
+void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
+  State& s = *state_;
+  const std::size_t warningsBefore = s.warnings.size();
+  Context c(s, statement, line, out);
+  if (!parseStatement(c)) return;
+  if (s.pendingIf) {
+    std::string pending = std::move(*s.pendingIf);
+    s.pendingIf.reset();
+    if (c.st.command == code::kThen && c.st.ok) {
+      c.emit(pending + " Then");
+      s.blocks.push_back(Block{code::kIf, {}});
+      return;
+    }
+    c.emit(std::move(pending));
+  }
+  if (s.pendingSkip) {
+    std::string skip = std::move(*s.pendingSkip);
+    s.pendingSkip.reset();
+    const TokenCode k = c.st.command;
+    if (k == code::kThen || k == code::kElse || k == code::kEnd || opensBlock(c.st)) {
+      Context earlier(s, statement, s.pendingSkipLine, out);
+      earlier.warn(RuleId::kSmall,
+                   "IS>( and DS<( skip the next statement, which here is a block's; the skip is "
+                   "left out");
+    } else {
+      c.emit(std::move(skip));
+    }
+  }
+  // DelVar ADelVar B: each one on its own.
+  if (c.st.chainedAt != 0) {
+    const std::string rest(statement.substr(c.st.chainedAt));
+    const std::string first(statement.substr(0, c.st.chainedAt));
+    translate(first, line, out);
+    translate(rest, line, out);
+    return;
+  }
+  // An If alone waits: a Then may follow as a statement of its own.
+  if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+    std::vector<std::string> lines;
+    Context alone(s, statement, line, lines);
+    translateParsed(alone);
+    if (lines.size() == 1) {
+      s.pendingIf = std::move(lines[0]);
+      s.pendingIfLine = line;
+    } else {
+      out.insert(out.end(), lines.begin(), lines.end());
+    }
+    c.applied = alone.applied;
+  } else {
+    translateParsed(c);
+  }
+  if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
+  if (s.options.notes) {
+    for (const Rule& r : rules()) {
+      if (c.applied.test(static_cast<std::size_t>(r.id))) {
+        std::string text(r.writes);
+        text += " [";
+        text += r.name;
+        text += ']';
+        s.notes.push_back(Message{line, std::move(text)});
+      }
+    }
+  }
+}
+
+void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
+  State& s = *state_;
+  if (s.pendingIf) {
+    out.push_back(std::move(*s.pendingIf));
+    s.pendingIf.reset();
+  }
+  if (line.starts_with("Goto ")) {
+    const std::string target = rulework::label(trimmed(line.substr(5)));
+    out.push_back("Goto " + target);
+    if (s.options.notes && target != line.substr(5)) {
+      s.notes.push_back(
+          Message{lineNumber, std::string(rule(RuleId::kLabels).writes) + " [labels]"});
+    }
+    return;
+  }
+  out.push_back(escaped(line, s.options.spelling));
+}
+
+void Translation::finish(std::vector<std::string>& out) {
+  State& s = *state_;
+  if (s.pendingIf) {
+    out.push_back(std::move(*s.pendingIf));
+    s.pendingIf.reset();
+  }
+  // A skip with no statement after it skips nothing.
+  s.pendingSkip.reset();
+}
+
+const std::vector<Message>& Translation::warnings() const {
+  return state_->warnings;
+}
+const std::vector<Message>& Translation::notes() const {
+  return state_->notes;
+}
+long Translation::changedStatements() const {
+  return state_->changed;
+}
+
+}  // namespace quorlen::port

@@ -1,0 +1,76 @@
+// The translation of a TI-83 Plus program for the TI-89, statement by statement. Pure: the
+// convert engine feeds it statements and gets TI-89 program lines and messages back.
+//
+// It streams in two walks over the program's statements (as the statement splitter writes them,
+// If and Then joined or not):
+//   Translation t(Reading::kText);
+//   for each statement: t.survey(statement);          // first walk: collects small facts
+//   t.prologue(lines);                                 // after "Prgm": the credit, local helpers
+//   for each statement: t.translate(statement, line, lines);  // or menuLine() for a dialog's
+//   t.finish(lines);                                   // before "EndPrgm"
+// Warnings end with their rule's name in brackets ("[keys]"); notes (when asked for) say what
+// each rule did on a line.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "port/expression.h"
+#include "port/tokens.h"
+
+namespace quorlen::port {
+
+struct Message {
+  long line = 0;  // the line number the caller gave with the statement
+  std::string text;
+};
+
+// The comment that stands where the TI-83 Plus conversion writes its Disp of the credit.
+constexpr std::string_view kCreditComment = "\xC2\xA9 89 code by Orvane";
+
+struct TranslationOptions {
+  Reading reading = Reading::kText;
+  Spelling spelling = Spelling::kEscapes;
+  bool notes = false;  // collect a note for each translation done
+};
+
+class Translation {
+ public:
+  explicit Translation(TranslationOptions options = {});
+  ~Translation();
+  Translation(const Translation&) = delete;
+  Translation& operator=(const Translation&) = delete;
+
+  // First walk: every statement of the program, in order.
+  void survey(std::string_view statement);
+
+  // Between the walks: the lines that open the program body (the credit comment, then the
+  // local functions the translation uses).
+  void prologue(std::vector<std::string>& out);
+
+  // Second walk: the TI-89 lines of one statement, appended to `out`. Some lines wait for the
+  // next statement (an If without its Then yet; the test after IS>( and DS<().
+  void translate(std::string_view statement, long line, std::vector<std::string>& out);
+
+  // A line of a TI-89 dialog that the menu converter wrote: only its labels are translated.
+  void menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out);
+
+  // After the last statement: what still waits.
+  void finish(std::vector<std::string>& out);
+
+  const std::vector<Message>& warnings() const;
+  const std::vector<Message>& notes() const;
+
+  // How many statements the TI-89 would reject or run differently as they are, in the
+  // statements translated so far (those a rule changed or warned about).
+  long changedStatements() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quorlen::port
