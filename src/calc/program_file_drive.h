@@ -21,10 +21,12 @@ class ProgramFileDrive : public Drive {
   // its detail.
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file, MadeFile& made) override;
   int remove(const std::string& path) override;
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override;
   // A .txt name that stands for a program file is that file.
   int identify(const std::string& path, FileIdentity& identity) override;
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) override;
 
  private:
   // The program file that `path` stands for when it is a .txt name with no file of its own;
