@@ -1,3 +1,6 @@
+// Layer calc/: calculator files (the .8xp reader, the .89p writer, their tables, the three
+// symbols of program text) and this drive over them. May include base/.
+//
 // The drive of an interactive run, seen through TI-83 Plus program files: NAME.8xp shows as the
 // program text NAME.txt when there is no NAME.txt, and a file that begins with the signature of
 // a TI-83 Plus program file reads as its program text, whatever its name.

@@ -1,3 +1,6 @@
+// Layer screens/: the name-entry screens and the report screens of unbalanced blocks. May
+// include passes/, calc/ and base/.
+//
 // The two name-entry screens and the key loop they share.
 #pragma once
 
