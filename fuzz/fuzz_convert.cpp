@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         });
   std::vector<Diagnostic> messages;
   const ConversionResult blocks =
-      convertOnDrive(drive, ConversionRequest{"SRC", "OUT", kind, "out", nullptr},
+      convertOnDrive(drive, ConversionRequest{"SRC", "OUT", kind, "out", nullptr, {}},
                      [&messages](const Diagnostic& d) { messages.push_back(d); });
   const ConvertOutcome memory =
       kind == TargetKind::kText ? text : convertInMemory(source, "SRC", "OUT", kind, "out");

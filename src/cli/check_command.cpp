@@ -44,7 +44,7 @@ int check(const CollectionArguments& arguments) {
   CollectionPlan plan;
   plan.sources = arguments.files;
   plan.place = TargetPlace::kNowhere;
-  plan.options.kind = TargetKind::kTi89Program;
+  plan.kind = TargetKind::kTi89Program;
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");

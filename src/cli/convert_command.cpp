@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
 #include "cli/host_collection.h"
@@ -135,25 +136,29 @@ int convert(const CollectionArguments& arguments) {
   if (target == "-") {
     if (several) return usageError("- as TARGET takes one SOURCE");
     plan.place = TargetPlace::kStandardOutput;
-    plan.options.kind = arguments.to == "89p" ? TargetKind::kTi89Program : TargetKind::kText;
+    plan.kind = arguments.to == "89p" ? TargetKind::kTi89Program : TargetKind::kText;
   } else if (isFolder(target)) {
     plan.place = TargetPlace::kFolder;
-    plan.options.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
+    plan.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
   } else if (target.ends_with('/')) {
     std::fprintf(stderr, "%s: error: no such folder\n", target.c_str());
     return kFailed;
   } else if (kind == ".89g") {
     if (arguments.to == "txt") return usageError("a .89g group file holds no .txt programs");
     plan.place = TargetPlace::kGroupFile;
-    plan.options.kind = TargetKind::kTi89Program;
+    plan.kind = TargetKind::kTi89Program;
   } else if (several) {
     return usageError("with several SOURCEs, TARGET must be a folder or a .89g group file");
   } else if (kind == ".txt" || kind == ".89p") {
+    if (!workFileName(fileName(target)).empty()) {
+      return usageError(std::string(fileName(target)) +
+                        " is a work file of the interactive run: name another TARGET");
+    }
     if (arguments.to && "." + *arguments.to != kind) {
       return usageError("--to " + *arguments.to + " does not go with TARGET " + target);
     }
     plan.place = TargetPlace::kFile;
-    plan.options.kind = kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText;
+    plan.kind = kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText;
     const std::string variable = lowered(stem(fileName(target)));
     if (kind == ".89p" && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +

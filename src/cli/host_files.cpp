@@ -133,6 +133,7 @@ void HostFiles::watch() {
       continue;
     }
     // No write is under way once this lock is held, and none starts after it.
+    stopping_ = true;
     std::unique_lock lock(writing_);
     {
       std::lock_guard named(temporariesMutex_);
@@ -208,8 +209,9 @@ namespace {
 // A HostTarget as the collection's new target.
 class NewHostTarget : public CollectionFiles::NewTarget {
  public:
-  NewHostTarget(std::unique_ptr<HostTarget> target, std::shared_mutex& writing)
-      : target_(std::move(target)), writing_(writing) {}
+  NewHostTarget(std::unique_ptr<HostTarget> target, std::shared_mutex& writing,
+                const std::atomic<bool>& stopping)
+      : target_(std::move(target)), writing_(writing), stopping_(stopping) {}
   int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
     return target_->readAt(offset, data, size, got);
   }
@@ -219,7 +221,8 @@ class NewHostTarget : public CollectionFiles::NewTarget {
   int cut() override { return target_->cut(); }
   std::size_t blockSize() const override { return target_->blockSize(); }
   std::optional<std::string> commit() override {
-    // A stop signal waits until the target is in place.
+    // A stop signal waits until the target is in place; once one waits, no other starts.
+    if (stopping_) std::unique_lock wait(writing_);
     std::shared_lock lock(writing_);
     return target_->commit();
   }
@@ -227,6 +230,7 @@ class NewHostTarget : public CollectionFiles::NewTarget {
  private:
   std::unique_ptr<HostTarget> target_;
   std::shared_mutex& writing_;
+  const std::atomic<bool>& stopping_;
 };
 
 }  // namespace
@@ -237,7 +241,7 @@ std::shared_ptr<CollectionFiles::NewTarget> HostFiles::create(const std::string&
       path, newFileMode_,
       [this](const std::string& name, bool exists) { namedTemporary(name, exists); }, error);
   if (!target) return nullptr;
-  return std::make_shared<NewHostTarget>(std::move(target), writing_);
+  return std::make_shared<NewHostTarget>(std::move(target), writing_, stopping_);
 }
 
 MakeConversionFile HostFiles::privateFiles(const std::string& path) {
@@ -262,6 +266,9 @@ std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
 }
 
 std::optional<std::string> HostFiles::write(const std::string& path, std::string_view bytes) {
+  // Once a stop signal is waiting for the writes under way, no other starts: this waits until
+  // the program ends.
+  if (stopping_) std::unique_lock wait(writing_);
   if (path == "-") {
     std::shared_lock lock(writing_);
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);

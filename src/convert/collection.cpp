@@ -111,7 +111,7 @@ struct Item {
 };
 
 bool needsTi89Name(const CollectionPlan& plan) {
-  return plan.options.kind == TargetKind::kTi89Program &&
+  return plan.kind == TargetKind::kTi89Program &&
          (plan.place == TargetPlace::kFolder || plan.place == TargetPlace::kGroupFile ||
           plan.place == TargetPlace::kStandardOutput);
 }
@@ -125,6 +125,10 @@ class Collection {
     readSources();
     nameTargets();
     result_.programs = items_.size();
+    // A thread of each conversion's own pays only for one large program; many programs keep the
+    // processors busy side by side, and its start would cost each of them more than it saves.
+    options_ = plan_.convert;
+    if (items_.size() > 1) options_.warningsOnOwnThread = false;
     runInOrder(
         items_.size(), plan_.jobs, [this](std::size_t i) { convert(items_[i]); },
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
@@ -233,7 +237,7 @@ class Collection {
   // would get one target.
   void nameTargets() {
     std::map<std::string, std::string> taken;  // target path or variable -> the program that has it
-    const std::string extension = plan_.options.kind == TargetKind::kText ? ".txt" : ".89p";
+    const std::string extension = plan_.kind == TargetKind::kText ? ".txt" : ".89p";
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       const std::string& name = item.program->targetName;
@@ -246,8 +250,7 @@ class Collection {
           break;
         }
         case TargetPlace::kFolder: {
-          const std::string fileName =
-              plan_.options.kind == TargetKind::kText ? name : lowered(name);
+          const std::string fileName = plan_.kind == TargetKind::kText ? name : lowered(name);
           item.targetPath = inFolder(plan_.targetPath, fileName + extension);
           item.variable = lowered(name);
           item.outputName = fileName;
@@ -285,13 +288,6 @@ class Collection {
                                               ": this program is not written");
         continue;
       }
-      if (!intoGroup) {
-        const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
-        if (existing && isSource(*existing)) {
-          item.failure = errorLine(item.displayName,
-                                   item.targetPath + " is one of the sources: it is not replaced");
-        }
-      }
     }
   }
 
@@ -304,6 +300,15 @@ class Collection {
     if (!item.failure.empty() || !item.program) return;
     ProgramSource& program = *item.program;
     try {
+      if (plan_.place == TargetPlace::kFolder) {
+        if (const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
+            existing && isSource(*existing)) {
+          item.messages = errorLine(item.displayName,
+                                    item.targetPath + " is one of the sources: it is not replaced");
+          item.remarks = true;
+          return;
+        }
+      }
       if (program.error) {
         item.messages = formatDiagnostics({*program.error}, false, item.displayName, "");
         item.remarks = true;
@@ -314,8 +319,8 @@ class Collection {
         return;
       }
       const ConvertOutcome outcome = convertInMemory(
-          std::move(program.text), program.programName, item.outputName, plan_.options.kind,
-          item.variable, program.fromProgramFile ? &program.tokenWarnings : nullptr);
+          std::move(program.text), program.programName, item.outputName, plan_.kind, item.variable,
+          program.fromProgramFile ? &program.tokenWarnings : nullptr, options_);
       const bool aboutFile =
           plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
       item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
@@ -357,7 +362,7 @@ class Collection {
   void convertStreamed(Item& item, ProgramSource& program) {
     const MakeConversionFile make = files_.privateFiles(item.targetPath);
     std::shared_ptr<CollectionFiles::NewTarget> target;
-    if (plan_.options.kind == TargetKind::kText) {
+    if (plan_.kind == TargetKind::kText) {
       std::string why;
       target = files_.create(item.targetPath, why);
       if (!target) {
@@ -368,8 +373,8 @@ class Collection {
     }
     ConversionDrive drive(std::move(program.stream), target, make);
     item.spooled = std::make_unique<ByteSpool>(make);
-    const ConversionRequest request{program.programName, item.outputName, plan_.options.kind,
-                                    item.variable, nullptr};
+    const ConversionRequest request{program.programName, item.outputName, plan_.kind,
+                                    item.variable,       nullptr,         options_};
     const ConversionResult result = convertOnDrive(drive, request, [&item](const Diagnostic& d) {
       std::string line;
       appendDiagnostic(line, d, false, item.displayName, item.targetPath);
@@ -446,12 +451,18 @@ class Collection {
   std::vector<FileIdentity> sourceFiles_;
   std::vector<Ti89Program> group_;
   CollectionResult result_;
+  ConvertOptions options_;
 };
 
 std::string withCommas(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  // Built front to back: inserting into the string trips a false -Wrestrict of g++ 12 at -O3.
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace

@@ -226,32 +226,64 @@ int ConversionDrive::openWrite(const std::string& path, std::unique_ptr<DriveFil
   auto it = files_.find(path);
   if (it == files_.end()) {
     std::shared_ptr<ConversionFile> made;
-    if (path == kTargetPath && target_) {
-      made = target_;
-    } else {
-      std::unique_ptr<ConversionFile> fresh;
-      if (const int e = makeFile_(fresh)) return e;
-      made = std::move(fresh);
-      if (path == kTargetPath) target_ = made;
-    }
+    if (const int e = fresh(path, made)) return e;
     it = files_.emplace(path, std::move(made)).first;
   }
   file = std::make_unique<DriveFileOver>(it->second);
   return 0;
 }
 
+int ConversionDrive::fresh(const std::string& path, std::shared_ptr<ConversionFile>& file) {
+  if (path == kTargetPath && target_) {
+    file = target_;
+    return file->cut();
+  }
+  std::unique_ptr<ConversionFile> made;
+  if (const int e = makeFile_(made)) return e;
+  file = std::move(made);
+  if (path == kTargetPath) target_ = file;
+  return 0;
+}
+
+int ConversionDrive::createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                               MadeFile& made) {
+  if (path.empty()) return EISDIR;
+  if (path.find('/') != std::string::npos) return ENOENT;
+  std::shared_ptr<ConversionFile> created;
+  if (const int e = fresh(path, created)) return e;
+  files_[path] = created;
+  inodes_.erase(path);
+  made.identity = FileIdentity{1, inodeOf(path)};
+  made.hold.reset();
+  file = std::make_unique<DriveFileOver>(std::move(created));
+  return 0;
+}
+
+int ConversionDrive::removeIfSame(const std::string& path, const FileIdentity& identity) {
+  if (files_.count(path) == 0) return path.empty() ? EISDIR : ENOENT;
+  if (FileIdentity{1, inodeOf(path)} != identity) return ENOENT;
+  return remove(path);
+}
+
+std::uint64_t ConversionDrive::inodeOf(const std::string& path) {
+  const auto [at, added] = inodes_.emplace(path, lastInode_ + 1);
+  if (added) ++lastInode_;
+  return at->second;
+}
+
 int ConversionDrive::remove(const std::string& path) {
   if (files_.erase(path) == 0) return path.empty() ? EISDIR : ENOENT;
+  inodes_.erase(path);
   return 0;
 }
 
 int ConversionDrive::identify(const std::string& path, FileIdentity& identity) {
   if (files_.count(path) == 0) return ENOENT;
-  identity = FileIdentity{1, inodes_.emplace(path, inodes_.size() + 1).first->second};
+  identity = FileIdentity{1, inodeOf(path)};
   return 0;
 }
 
-int ConversionDrive::lock(const std::vector<std::string>&, std::unique_ptr<DriveLock>& lock) {
+int ConversionDrive::lock(const std::string&, std::unique_ptr<DriveLock>& lock) {
   lock = std::make_unique<NoLock>();
   return 0;
 }

@@ -82,10 +82,12 @@ class ConversionDrive : public Drive {
   int kind(const std::string& path, EntryKind& kind) override;
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file, MadeFile& made) override;
   int remove(const std::string& path) override;
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override;
   int identify(const std::string& path, FileIdentity& identity) override;
   // No other run sees these files: the lock is always had.
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) override;
 
   // The file at a drive path, or nullptr when there is none.
   ConversionFile* file(const std::string& path);
@@ -97,7 +99,12 @@ class ConversionDrive : public Drive {
   std::map<std::string, std::shared_ptr<ConversionFile>> files_;
   std::shared_ptr<ConversionFile> target_;
   MakeConversionFile makeFile_;
+  // A file of a new name, or made anew, gets a number never given before.
+  std::uint64_t inodeOf(const std::string& path);
   std::map<std::string, std::uint64_t> inodes_;
+  std::uint64_t lastInode_ = 0;
+  // A new file at `path`: the target's file for the target, else a made one.
+  int fresh(const std::string& path, std::shared_ptr<ConversionFile>& file);
 };
 
 }  // namespace quorlen

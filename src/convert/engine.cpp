@@ -206,7 +206,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
 
   bool failed = true;
   try {
-    runPasses(run.state, [&run, laterTokens] { run.startWarnings(laterTokens); });
+    runPasses(run.state, [&run, laterTokens, &request] {
+      if (request.options.warningsOnOwnThread) run.startWarnings(laterTokens);
+    });
     failed = false;
   } catch (const RunTimeError& e) {
     const RunState& state = run.state;
@@ -327,13 +329,14 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName,
-                               const std::vector<Diagnostic>* tokenWarnings) {
+                               const std::vector<Diagnostic>* tokenWarnings,
+                               const ConvertOptions& options) {
   // Room for the work files from the start, so that they are not copied as they grow.
   const std::size_t room = sourceText.size() * 3;
   ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
   ConvertOutcome outcome;
   const ConversionResult result = convertOnDrive(
-      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings},
+      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
       [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
   outcome.converted = result.converted;
   outcome.targetError = result.targetError;

@@ -1,3 +1,6 @@
+// Layer convert/: the convert engine, the core on a drive of its own with its messages, and the
+// reading of a program source. May include port/, passes/, calc/ and base/.
+//
 // One conversion without a screen or keys: program text in, the target file and the messages
 // about the source's lines out. The passes run on a ConversionDrive, whose files lie in memory
 // or on the disk as its maker chose.
@@ -18,6 +21,13 @@ enum class TargetKind {
   kTi89Program  // a TI-89 program file (.89p)
 };
 
+// How a conversion runs.
+struct ConvertOptions {
+  // The warnings are worked out on a thread of their own beside the passes: a gain for one large
+  // program, a loss when many conversions already run side by side.
+  bool warningsOnOwnThread = true;
+};
+
 struct ConversionRequest {
   std::string inputName;   // the program converted, in the framing lines
   std::string outputName;  // the program written, in the framing lines
@@ -26,6 +36,7 @@ struct ConversionRequest {
   // The warnings on the tokens of later models that a program file named; their texts are then
   // not looked for.
   const std::vector<Diagnostic>* tokenWarnings = nullptr;
+  ConvertOptions options;
 };
 
 struct ConversionResult {
@@ -60,6 +71,7 @@ struct ConvertOutcome {
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName = "",
-                               const std::vector<Diagnostic>* tokenWarnings = nullptr);
+                               const std::vector<Diagnostic>* tokenWarnings = nullptr,
+                               const ConvertOptions& options = {});
 
 }  // namespace quorlen

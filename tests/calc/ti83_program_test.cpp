@@ -84,9 +84,13 @@ TEST(Ti83TokenTable, EveryRowTurnsIntoItsTextAndBack) {
   for (const Ti83Token& token : ti83Tokens()) {
     SCOPED_TRACE(hexOf(token.bytes));
     // Behind a colon, since AsmPrgm in front marks an assembly program.
-    std::string tokens = "\x3E" + std::string(token.bytes);
+    // Appended piece by piece: "literal" + string trips a false -Wrestrict of g++ 12 at -O3.
+    std::string tokens = "\x3E";
+    tokens += token.bytes;
     std::string text = ti83ProgramText(ti83ProgramFile(tokens));
-    EXPECT_EQ(text, ":" + std::string(token.text == "\n" ? "\r\n" : token.text));
+    std::string expected = ":";
+    expected += token.text == "\n" ? std::string_view("\r\n") : token.text;
+    EXPECT_EQ(text, expected);
     std::string back = ti83TokensOf(text);
     if (rowsWithText[token.text] == 1) {
       EXPECT_EQ(hexOf(back), hexOf(tokens));

@@ -85,7 +85,7 @@ TEST(ConversionDrive, ChannelsReadAndWriteItsFiles) {
     channels.openOutput("c:\\outsput.txt", 1);
     channels.writeLine(1, "a line longer than the block");
     channels.closeChannels({1});
-    channels.openOutput("C:\\OUTSPUT.TXT", 1);  // the same file, cut
+    channels.openOutput("C:\\OUTSPUT.TXT", 1);  // a work file is made anew each time
     channels.writeLine(1, "again");
     channels.closeChannels({1});
     channels.openInput("c:\\outsput.txt", 2);
@@ -96,8 +96,8 @@ TEST(ConversionDrive, ChannelsReadAndWriteItsFiles) {
     while (!channels.atEnd(3)) channels.writeLine(4, channels.readLine(3) + "!");
     channels.closeAll();
   }
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->bytes_, "again\r\n");
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1]->bytes_, "again\r\n");
   EXPECT_EQ(target->bytes_, "Disp 1!\r\nDisp 2!\r\n");
   EXPECT_EQ(&drive.target(), target.get());
   ASSERT_EQ(drive.list("", names), 0);
@@ -145,7 +145,7 @@ TEST(ConvertOnDrive, WarningsComeInTheOrderOfTheLinesWhateverTheirNumber) {
   });
   std::vector<Diagnostic> got;
   const ConversionResult result =
-      convertOnDrive(drive, ConversionRequest{"P", "Q", TargetKind::kText, "", nullptr},
+      convertOnDrive(drive, ConversionRequest{"P", "Q", TargetKind::kText, "", nullptr, {}},
                      [&got](const Diagnostic& d) { got.push_back(d); });
   EXPECT_FALSE(result.converted);
   ASSERT_EQ(got.size(), 6001u);

@@ -475,6 +475,7 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   for (int i = 0; i < 24; ++i) {
     args.push_back("BIG" + std::to_string(i) + ".txt");
     folder.write(args.back(), big);
+    folder.write("out/" + args.back(), "old\r\n");
   }
   args.push_back("out");
   const pid_t pid = ::fork();
@@ -509,8 +510,10 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   }
   ASSERT_TRUE(seen) << "no temporary file was seen while the program ran";
   EXPECT_FALSE(temporaryExists());
+  // Each target is as it was or complete.
   for (const std::string& name : testing::namesIn(folder.path() / "out")) {
-    EXPECT_TRUE(folder.read("out/" + name).value_or("").ends_with("\\STOP92\\\r\n")) << name;
+    const std::string bytes = folder.read("out/" + name).value_or("");
+    EXPECT_TRUE(bytes == "old\r\n" || bytes.ends_with("\\STOP92\\\r\n")) << name;
   }
 }
 

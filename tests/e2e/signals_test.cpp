@@ -74,17 +74,25 @@ class OnOwnTerminal : public ::testing::Test {
         return program->waitForScreen("*Input File: AB.txt", seconds(20));
       case Stage::kConversion:
         // The screen is drawn at most 30 times a second, so the splitter's line may never show:
-        // the statement file it creates tells that the conversion is under way.
+        // the statement file it writes tells that the conversion is under way. It is created
+        // before the first line is read, so only its first statements on the disk tell that
+        // there are statements a stop could lose.
         program->type("big\r");
-        for (int i = 0; i < 2000 && !drive.exists("outsput2.txt"); ++i) {
+        for (int i = 0; i < 2000 && !holdsBytes("outsput2.txt"); ++i) {
           program->readFor(milliseconds(10));
         }
-        return drive.exists("outsput2.txt");
+        return holdsBytes("outsput2.txt");
       case Stage::kFinalKeyWait:
         program->type("demo\r");
         return program->waitForScreen(kLastKey, seconds(20));
     }
     return false;
+  }
+
+  bool holdsBytes(const char* name) const {
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(drive.path() / name, failed);
+    return !failed && size > 0;
   }
 
   void stop(const Stop& how) {

@@ -100,7 +100,10 @@ std::vector<Drained> readAll(ScriptedInput& input, int& resizes) {
     std::deque<std::string> queue;
     const int presses = reader.drain(queue, [&resizes] { ++resizes; });
     std::string keys;
-    for (const std::string& key : queue) keys += (keys.empty() ? "" : " ") + hex(key);
+    for (const std::string& key : queue) {
+      if (!keys.empty()) keys += ' ';
+      keys += hex(key);
+    }
     if (presses > 0 || !queue.empty()) drains.push_back({keys, presses});
   } while (input.waitForMore());
   return drains;
