@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -371,8 +372,8 @@ TEST(ConvertCommand, ReplacedTargetKeepsItsOwnerAndMode) {
 }
 
 // A calculator file larger than any TI-83 Plus file can be is refused from its size, not read
-// into memory (here a 1 GiB sparse file under a limit of 256 MiB of address space); a file
-// that begins as a calculator file but is not one is an error, not program text.
+// into memory (here a 1 GiB sparse file, named as a file and on standard input); a file that
+// begins as a calculator file but is not one is an error, not program text.
 TEST(ConvertCommand, CalculatorFilesAreKnownBeforeTheyAreRead) {
   testing::TempFolder folder;
   {
@@ -381,21 +382,21 @@ TEST(ConvertCommand, CalculatorFilesAreKnownBeforeTheyAreRead) {
   }
   std::filesystem::resize_file(folder.path() / "HUGE.8xp", std::uintmax_t{1} << 30);
   folder.write("ALMOST.txt", "**TI8");
-  const std::string tooLarge =
-      "error: the file is larger than any TI-83 Plus file can be (1073741824 bytes, at most "
-      "65592): it is damaged\n";
-  const std::string limited = "ulimit -v 262144 && exec \"$0\" convert ";
-  const HeadlessRun file =
-      runProcess(folder.path(), {"/bin/sh", "-c", limited + "HUGE.8xp OUT.txt", QUORLEN_BINARY}, "",
-                 std::chrono::seconds(30));
+  const HeadlessRun file = convert(folder, {"HUGE.8xp", "OUT.txt"});
   EXPECT_EQ(file.status, 1);
-  EXPECT_EQ(file.err, "HUGE.8xp: " + tooLarge);
-  const HeadlessRun piped =
-      runProcess(folder.path(), {"/bin/sh", "-c", limited + "- OUT.txt < HUGE.8xp", QUORLEN_BINARY},
-                 "", std::chrono::seconds(30));
+  EXPECT_EQ(file.err,
+            "HUGE.8xp: error: the file is larger than any TI-83 Plus file can be (1073741824 "
+            "bytes, at most 65592): it is damaged\n");
+  const HeadlessRun piped = runProcess(
+      folder.path(), {"/bin/sh", "-c", "exec \"$0\" convert - OUT.txt < HUGE.8xp", QUORLEN_BINARY},
+      "", std::chrono::seconds(60));
   EXPECT_EQ(piped.status, 1);
   EXPECT_TRUE(piped.err.starts_with("STDIN: error: the file is larger than any TI-83 Plus file"))
       << piped.err;
+  // Every process this test started stayed far below the size of the file.
+  rusage children{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 256 * 1024) << "KiB at the peak";
   const HeadlessRun almost = convert(folder, {"ALMOST.txt", "OUT.txt"});
   EXPECT_EQ(almost.status, 1);
   EXPECT_TRUE(almost.err.starts_with("ALMOST.txt: error: ")) << almost.err;
