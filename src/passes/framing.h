@@ -5,7 +5,6 @@
 // the same in both files.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "passes/run_state.h"
@@ -14,14 +13,10 @@ namespace quorlen {
 
 // The header lines in front of the converted statements: \START92\ to the credit line.
 constexpr long kHeaderLines = 7;
-// The footer lines after them: EndPrgm, an empty line, \STOP92\.
-constexpr long kFooterLines = 3;
-// The program text that a TI-89 program file holds runs from "()", the fifth header line,
-// through "EndPrgm", the first footer line.
-constexpr long kProgramTextHeaderLine = 5;
-constexpr long kProgramTextFooterLines = 1;
 
-// The header lines, on channel #2.
+// The header lines, on channel #2. Where the program text ("()" through "EndPrgm") and the
+// converted statements stand, the framing records as it writes them (RunState::framing), so that
+// nothing takes them at fixed offsets.
 void writeHeader(RunState& state);
 // The footer lines, on channel #2.
 void writeFooter(RunState& state);
@@ -30,26 +25,6 @@ void writeFooter(RunState& state);
 // and below).
 constexpr long convertedLineOf(long line) {
   return line - kHeaderLines;
-}
-// The line of converted statement `n`, counted from 1.
-constexpr long lineOfConvertedStatement(long n) {
-  return n + kHeaderLines;
-}
-
-// Of the lines of a whole target file, the converted statements, and the program text of a
-// TI-89 program file.
-template <typename Line>
-std::span<const Line> convertedStatements(std::span<const Line> lines) {
-  return lines.subspan(kHeaderLines, lines.size() - kHeaderLines - kFooterLines);
-}
-template <typename Line>
-std::span<const Line> programText(std::span<const Line> lines) {
-  return lines.subspan(kProgramTextHeaderLine - 1, lines.size() - (kProgramTextHeaderLine - 1) -
-                                                       (kFooterLines - kProgramTextFooterLines));
-}
-// The target-file line of line `n` of the program text.
-constexpr long lineOfProgramText(long n) {
-  return n + kProgramTextHeaderLine - 1;
 }
 
 // Writes the target file once more from the work file; leaves #1 (target, writing) and #2 (work
