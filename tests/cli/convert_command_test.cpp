@@ -433,11 +433,13 @@ TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
     SCOPED_TRACE(target);
     testing::TempFolder folder;
     folder.write("GAME.txt", kGame);
-    const HeadlessRun run = runProcess(folder.path(),
-                                       {"strace", "-f", "-qq", "-o", "calls", "-e",
-                                        "trace=fsync,fdatasync,rename,renameat,renameat2",
-                                        QUORLEN_BINARY, "convert", "GAME.txt", target},
-                                       "", std::chrono::seconds(60));
+    const HeadlessRun run =
+        runProcess(folder.path(),
+                   // The leak checker of a sanitizer build cannot run under a tracer.
+                   {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "calls",
+                    "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", QUORLEN_BINARY,
+                    "convert", "GAME.txt", target},
+                   "", std::chrono::seconds(60));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> calls;
     std::istringstream log(folder.read("calls").value_or(""));
