@@ -123,6 +123,8 @@ int convert(const CollectionArguments& arguments) {
   plan.targetPath = arguments.files.back();
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
+  plan.options.exact = arguments.exact;
+  plan.options.notes = arguments.verbose;
   const std::string& target = plan.targetPath;
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");
   if (fromStandardInput > 1) return usageError("- can stand for standard input only once");
@@ -158,6 +160,11 @@ int convert(const CollectionArguments& arguments) {
     if (kind == ".89p" && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +
                         "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first");
+    }
+    if (kind == ".89p" && isReservedTi89Name(variable)) {
+      return usageError("\"" + variable +
+                        "\" is a name the TI-89 keeps for itself: a program of that name could "
+                        "not be run; choose another");
     }
   } else {
     return usageError("TARGET must end in .txt, .89p or .89g, or be a folder");

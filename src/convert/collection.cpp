@@ -12,6 +12,7 @@
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/program_source.h"
+#include "convert/translated_conversion.h"
 
 namespace quorlen {
 
@@ -290,9 +291,15 @@ class Collection {
         item.remarks = true;
         return;
       }
-      const ConvertOutcome outcome = convertInMemory(
-          std::move(program.text), program.programName, item.outputName, plan_.options.kind,
-          item.variable, program.fromProgramFile ? &program.tokenWarnings : nullptr);
+      const std::vector<Diagnostic>* tokenWarnings =
+          program.fromProgramFile ? &program.tokenWarnings : nullptr;
+      const ConvertOutcome outcome =
+          plan_.options.exact
+              ? convertInMemory(std::move(program.text), program.programName, item.outputName,
+                                plan_.options.kind, item.variable, tokenWarnings)
+              : convertTranslated(std::move(program.text), program.programName, item.outputName,
+                                  plan_.options.kind, item.variable, tokenWarnings,
+                                  plan_.options.notes);
       const bool aboutFile =
           plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
       item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
@@ -416,7 +423,7 @@ std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool t
       text += ':';
       text += std::to_string(d.line);
     }
-    text += d.isError ? ": error: " : ": warning: ";
+    text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
     text += d.text;
     text += '\n';
   }

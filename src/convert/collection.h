@@ -27,6 +27,8 @@ enum class TargetPlace {
 // How each program is converted.
 struct ConvertOptions {
   TargetKind kind = TargetKind::kTi89Program;
+  bool exact = false;  // the interactive run's conversion, not translated for the TI-89
+  bool notes = false;  // a note for each translation done
 };
 
 struct CollectionPlan {

@@ -19,13 +19,13 @@
 #include "base/strings.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
+#include "convert/translated_conversion.h"
 #include "passes/blocks.h"
 #include "passes/framing.h"
 #include "passes/pass_order.h"
 #include "passes/run_state.h"
 #include "passes/second_pass.h"
 #include "passes/source_map.h"
-#include "port/warnings.h"
 
 namespace quorlen {
 
@@ -92,20 +92,6 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
   return std::nullopt;
 }
 
-// The warnings of every statement of the statement file, in the order of the lines.
-std::vector<Diagnostic> statementDiagnostics(std::string_view statementFile, const SourceMap& lines,
-                                             bool laterTokens) {
-  std::vector<Diagnostic> found;
-  const std::vector<std::string_view> statements = writtenLines(statementFile);
-  for (std::size_t i = 0; i < statements.size(); ++i) {
-    for (std::string& text : statementWarnings(statements[i], laterTokens)) {
-      found.push_back(
-          Diagnostic{lines.ofStatement(static_cast<long>(i) + 1), false, std::move(text)});
-    }
-  }
-  return found;
-}
-
 class Run {
  public:
   Run(std::string sourceText, const std::string& inputName, const std::string& outputName)
@@ -128,7 +114,7 @@ class Run {
     const std::string_view statements = drive.files[std::string(kStatementFileName)];
     warnings = std::jthread([this, statements, laterTokens] {
       try {
-        warningMessages = statementDiagnostics(statements, lines, laterTokens);
+        warningMessages = exactWarnings(statements, lines, laterTokens);
       } catch (...) {
         warningsFailed = true;
       }
@@ -197,13 +183,10 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
     }
   } catch (const UnbalancedBlocks& blocks) {
     if (blocks.extraEnd != 0) {
-      error(run.lines.ofWorkLine(blocks.extraEnd),
-            "End closes no block: there are more End's than For('s, If … Then's, While's and "
-            "Repeat's; remove it or open its block");
+      error(run.lines.ofWorkLine(blocks.extraEnd), strayEndText());
     }
     blocks.openBlocks.forEach([&](BlockKind blockKindOpen, std::int64_t workLine) {
-      error(run.lines.ofWorkLine(static_cast<long>(workLine)),
-            std::string(blockKind(blockKindOpen).sourceName) + " is never closed: add an End");
+      error(run.lines.ofWorkLine(static_cast<long>(workLine)), unclosedBlockText(blockKindOpen));
     });
   } catch (const ProgramEnd&) {
     error(0, "the conversion ended early");
@@ -219,8 +202,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
   if (run.warnings.joinable()) {
     run.warnings.join();
   } else if (run.drive.files.count(statementPath) != 0) {
-    run.warningMessages =
-        statementDiagnostics(run.drive.files[statementPath], run.lines, laterTokens);
+    run.warningMessages = exactWarnings(run.drive.files[statementPath], run.lines, laterTokens);
   }
   if (run.warningsFailed) throw std::bad_alloc();
   messages.insert(messages.begin(), std::make_move_iterator(run.warningMessages.begin()),
@@ -254,7 +236,9 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
-        error(run.lines.ofWorkLine(lineOfProgramText(e.line)), noByteText(e.character));
+        for (const Ti89MissingChar& m : e.characters) {
+          error(run.lines.ofWorkLine(lineOfProgramText(m.line)), noByteText(m.character));
+        }
       } catch (const CalcFileError& e) {
         result.targetError = true;
         error(0, e.what());

@@ -4,24 +4,27 @@
 
 namespace quorlen {
 
+std::array<std::string, kHeaderLines - 1> headerLines(std::string_view inputName,
+                                                      std::string_view outputName) {
+  return {"\\START92\\",
+          "\\COMMENT=89 code by Orvane",
+          "\\NAME=" + std::string(inputName),
+          "\\FILE=" + std::string(outputName) + ".89P",
+          "()",
+          "Prgm"};
+}
+
 void writeHeader(RunState& state) {
   Channels& ch = state.channels;
-  ch.writeLine(2, "\\START92\\");
-  ch.writeLine(2, "\\COMMENT=89 code by Orvane");
-  // The name line goes out in two writes; the file holds the same bytes either way.
-  ch.writeText(2, "\\NAME=");
-  ch.writeLine(2, state.inputName);
-  ch.writeLine(2, "\\FILE=" + state.outputName + ".89P");
-  ch.writeLine(2, "()");
-  ch.writeLine(2, "Prgm");
-  ch.writeLine(2, "Disp \"89 Code By Orvane\"");
+  for (const std::string& line : headerLines(state.inputName, state.outputName)) {
+    ch.writeLine(2, line);
+  }
+  ch.writeLine(2, kCreditLine);
 }
 
 void writeFooter(RunState& state) {
   Channels& ch = state.channels;
-  ch.writeLine(2, "EndPrgm");
-  ch.writeLine(2, "");
-  ch.writeLine(2, "\\STOP92\\");
+  for (std::string_view line : kFooter) ch.writeLine(2, line);
 }
 
 void copyToTarget(RunState& state) {

@@ -5,8 +5,10 @@
 // the same in both files.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "passes/run_state.h"
 
@@ -20,6 +22,13 @@ constexpr long kFooterLines = 3;
 // through "EndPrgm", the first footer line.
 constexpr long kProgramTextHeaderLine = 5;
 constexpr long kProgramTextFooterLines = 1;
+
+// The header lines up to "Prgm" (all but the credit line) of program `inputName` written as
+// `outputName`, and the credit line.
+std::array<std::string, kHeaderLines - 1> headerLines(std::string_view inputName,
+                                                      std::string_view outputName);
+constexpr std::string_view kCreditLine = "Disp \"89 Code By Orvane\"";
+constexpr std::array<std::string_view, kFooterLines> kFooter = {"EndPrgm", "", "\\STOP92\\"};
 
 // The header lines, on channel #2.
 void writeHeader(RunState& state);

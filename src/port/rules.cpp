@@ -376,7 +376,7 @@ NodeId conditionsRewrite(Context& c, NodeId id) {
 
 bool repeatStatement(Context& c) {
   if (c.st.command != code::kRepeat) return false;
-  Block block{code::kRepeat, {}};
+  Block block{code::kRepeat, {}, c.line};
   if (!c.st.args.empty()) c.printTo(rulework::condition(c, c.st.args[0]), block.condition);
   c.state.blocks.push_back(std::move(block));
   c.emit("Loop");
