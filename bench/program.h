@@ -1,4 +1,4 @@
-// What the benchmarks share: a temporary folder, and the generated program they convert.
+// What the benchmarks share: the tests' temporary folder, and the generated program they convert.
 #pragma once
 
 #include <stdlib.h>
@@ -9,29 +9,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "calc/text_symbols.h"
+#include "support/temp_folder.h"
+
 namespace quorlen::bench {
 
-constexpr char kStore = static_cast<char>(252);
-constexpr char kNotEqual = static_cast<char>(248);
+constexpr char kStore = kStoreArrowByte;
+constexpr char kNotEqual = kNotEqualByte;
 
-class TempFolder {
- public:
-  explicit TempFolder(const std::filesystem::path& parent) {
-    std::string pattern = (parent / "quorlen-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempFolder;
 
 // Writes a program of at least `statements` statements in balanced blocks, streaming, and
 // returns the number written.

@@ -50,6 +50,7 @@ int openError(int error, bool forWriting) {
       return kPermissionDenied;
     case EROFS:
     case EISDIR:
+    case EEXIST:
     case ENXIO:
     case ETXTBSY:
       return kPathFileAccessError;
@@ -71,7 +72,16 @@ int openError(int error, bool forWriting) {
   }
 }
 
-// The folder part of a drive path ("" for the root) and its last component.
+// A drive path that names one of the work files exactly.
+bool isWorkFile(const std::string& path) {
+  return workFileName(pathName(path)) == pathName(path);
+}
+
+// A drive path as the program writes names: backslashes between the folders.
+std::string backslashed(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 int removeError(int error) {
   switch (error) {
@@ -136,7 +146,8 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
   if (n < 1 || n > kChannelCount) raise(kBadFileNameOrNumber);
   if (channels_[n]) raise(kFileAlreadyOpen);
   ResolvedName resolved = resolveFileName(drive_, name);
-  holdWorkFiles(resolved.path);
+  const bool workFile = isWorkFile(resolved.path);
+  if (workFile) holdFolder(std::string(pathFolder(resolved.path)));
   std::string identity = upperStr(resolved.path);
   if (forWriting) {
     if (holder(identity) != 0) raise(kFileAlreadyOpen);
@@ -144,13 +155,21 @@ void Channels::open(std::string_view name, long n, bool forWriting) {
     raise(kFileNotFound);
   }
   auto channel = std::make_unique<Channel>();
-  int e = forWriting ? drive_.openWrite(resolved.path, channel->file)
-                     : drive_.openRead(resolved.path, channel->file);
+  int e = 0;
+  if (!forWriting) {
+    e = drive_.openRead(resolved.path, channel->file);
+  } else if (workFile) {
+    MadeFile made;
+    e = drive_.createNew(resolved.path, channel->file, made);
+    if (e == 0) madeWorkFiles_[resolved.path] = std::move(made);
+  } else {
+    e = drive_.openWrite(resolved.path, channel->file);
+  }
   if (e) raiseFor(openError(e, forWriting), "opening", name, e);
   channel->writing = forWriting;
   channel->name = name;
   channel->identity = std::move(identity);
-  channel->truncatePending = forWriting && resolved.exists;
+  channel->truncatePending = forWriting && !workFile && resolved.exists;
   channels_[n] = std::move(channel);
 }
 
@@ -160,18 +179,18 @@ void Channels::prepareOutput(std::string_view name, long n) {
   if (std::optional<RunTimeError> e = closeOne(n)) throw *e;
 }
 
-void Channels::holdWorkFiles(const std::string& path) {
-  if (workFileName(pathName(path)) != pathName(path)) return;
-  const std::string folder = std::string(pathFolder(path));
+void Channels::lockWorkFolder() {
+  holdFolder("");
+}
+
+void Channels::holdFolder(const std::string& folder) {
   if (workFileLocks_.count(folder) != 0) return;
-  std::vector<std::string> paths;
-  for (std::string_view work : kWorkFileNames) paths.push_back(joinPath(folder, work));
   std::unique_ptr<DriveLock> lock;
-  if (int e = drive_.lock(paths, lock)) {
+  if (int e = drive_.lock(folder, lock)) {
     if (e == EWOULDBLOCK) {
       throw RunTimeError(kPermissionDenied, "another run in this folder is using its work files");
     }
-    raiseFor(openError(e, true), "locking", paths.front(), e);
+    raiseFor(openError(e, true), "locking the folder", "c:\\" + backslashed(folder), e);
   }
   workFileLocks_[folder] = std::move(lock);
 }
@@ -398,27 +417,29 @@ void Channels::closeAll() {
 void Channels::deleteFile(std::string_view name) {
   if (name.empty()) raise(kBadFileNameOrNumber);
   ResolvedName resolved = resolveFileName(drive_, name);
-  if (!resolved.exists) raise(kFileNotFound);
-  remove(resolved.path, name);
+  if (!resolved.exists || !remove(resolved.path, name)) raise(kFileNotFound);
 }
 
 void Channels::deleteFileIfPresent(std::string_view name) {
   if (name.empty()) raise(kBadFileNameOrNumber);
   ResolvedName resolved = resolveFileName(drive_, name);
-  if (!resolved.exists) {
-    if (pathName(resolved.path) == kStatementFileName) {
-      workFileLocks_.erase(std::string(pathFolder(resolved.path)));
-    }
-    return;
-  }
-  remove(resolved.path, name);
+  if (resolved.exists) remove(resolved.path, name);
 }
 
-void Channels::remove(const std::string& path, std::string_view name) {
+bool Channels::remove(const std::string& path, std::string_view name) {
   if (holder(upperStr(path)) != 0) raise(kFileAlreadyOpen);
-  if (int e = drive_.remove(path)) raiseFor(removeError(e), "deleting", name, e);
-  // The lock is held on the statement file: once it is gone the lock guards nothing.
-  if (pathName(path) == kStatementFileName) workFileLocks_.erase(std::string(pathFolder(path)));
+  if (!isWorkFile(path)) {
+    if (int e = drive_.remove(path)) raiseFor(removeError(e), "deleting", name, e);
+    return true;
+  }
+  // A work file is deleted only while its name still stands for the file made here: a file put
+  // under that name since (by hand, say) is not ours.
+  auto made = madeWorkFiles_.find(path);
+  if (made == madeWorkFiles_.end()) return false;
+  const int e = drive_.removeIfSame(path, made->second.identity);
+  if (e != 0 && e != ENOENT) raiseFor(removeError(e), "deleting", name, e);
+  madeWorkFiles_.erase(made);
+  return e == 0;
 }
 
 bool Channels::sameFile(std::string_view a, std::string_view b) {

@@ -8,9 +8,11 @@
 // channel as it was.
 //
 // The work files outsput.txt and outsput2.txt are the converter's own: their names stand for
-// those exact files only, and the first open of either takes an exclusive lock on the pair in
-// their folder (error 70 while another run holds it), held until outsput2.txt is deleted or the
-// channels end.
+// those exact files only, opening one for writing always makes it a new file (a left-over entry
+// of that name is removed, never written), and deleting one deletes it only while the name still
+// stands for the file these channels made. Their folder is locked against other runs (error 70
+// while another run holds it) from the first use of a work file in it, or from lockWorkFolder,
+// until the channels end.
 #pragma once
 
 #include <array>
@@ -56,9 +58,13 @@ class Channels {
   void writeText(long n, std::string_view s);
   void writeLine(long n, std::string_view s);
   void writeQuoted(long n, std::string_view s);
+  // A work file that these channels did not make, or no longer stand for, counts as no file.
   void deleteFile(std::string_view name);
   // deleteFile, but a name that stands for no file is not an error.
   void deleteFileIfPresent(std::string_view name);
+  // Takes the lock of the folder of the work files of the drive root now, as a run does before
+  // its first screen: 70 while another run holds it.
+  void lockWorkFolder();
   // Both names stand for one existing file: the same file on the drive, whatever its names.
   // Raises as a lookup of the names does; a name of no file gives false.
   bool sameFile(std::string_view a, std::string_view b);
@@ -81,13 +87,16 @@ class Channels {
   void flush(Channel& c);
   int writeOut(Channel& c);
   std::optional<RunTimeError> closeOne(long n);
-  void remove(const std::string& path, std::string_view name);
-  // Takes the lock of the work files in the folder of `path` when it names one of them.
-  void holdWorkFiles(const std::string& path);
+  // Deletes the file at `path`; false when it is a work file that is not, or no longer, the one
+  // these channels made, which then stays.
+  bool remove(const std::string& path, std::string_view name);
+  // Takes the lock of a folder of work files unless these channels hold it already.
+  void holdFolder(const std::string& folder);
 
   Drive& drive_;
   std::array<std::unique_ptr<Channel>, kChannelCount + 1> channels_;
   std::map<std::string, std::unique_ptr<DriveLock>> workFileLocks_;  // by folder
+  std::map<std::string, MadeFile> madeWorkFiles_;                    // by drive path
 };
 
 }  // namespace quorlen

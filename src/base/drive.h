@@ -43,6 +43,19 @@ class DriveLock {
   virtual ~DriveLock() = default;
 };
 
+// What keeps a file made with Drive::createNew in being while its maker holds it, so that its
+// identity stays its own: the number of a file that is gone can be given to the next new one.
+class DriveHold {
+ public:
+  virtual ~DriveHold() = default;
+};
+
+// A file made with Drive::createNew.
+struct MadeFile {
+  FileIdentity identity;
+  std::unique_ptr<DriveHold> hold;  // may be empty where identities are never used again
+};
+
 class Drive {
  public:
   virtual ~Drive() = default;
@@ -53,14 +66,23 @@ class Drive {
   // Opens a file for writing without cutting it, creating it when missing. Never writes through
   // a symbolic link: a link as the file or as one of its folders gives ELOOP.
   virtual int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) = 0;
+  // Opens a new empty file of the caller's own at `path` for writing, and gives what it made. An
+  // entry of that name (a file, a link) is removed first: that takes away one name and never the
+  // data held under another name. The file is then created exclusively, without following links,
+  // so no other file can be opened instead of it. A folder of that name gives EISDIR.
+  virtual int createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                        MadeFile& made) = 0;
   virtual int remove(const std::string& path) = 0;
+  // Removes the name only while it is the file `identity` itself (not a link to it); ENOENT when
+  // the name is gone or stands for another file, which then stays.
+  virtual int removeIfSame(const std::string& path, const FileIdentity& identity) = 0;
   // The identity of the file at `path`; a link gives that of the file it leads to.
   virtual int identify(const std::string& path, FileIdentity& identity) = 0;
-  // Takes the exclusive lock of `paths.front()`, held until `lock` is destroyed, for files that
-  // are written together: EWOULDBLOCK while another holder (another process) has it, ELOOP when
-  // any of the paths is a symbolic link. The host drive holds it on that first file, which it
-  // creates empty when missing; deleting that file ends what the lock guards.
-  virtual int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) = 0;
+  // Takes the exclusive lock of a folder ("" is the root), held until `lock` is destroyed:
+  // EWOULDBLOCK while another holder (another process) has it. The host drive holds it on the
+  // folder itself, so that nothing done to the files in it can end it, and it goes with the
+  // process.
+  virtual int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) = 0;
 };
 
 // The host file system below a root folder.
@@ -71,9 +93,11 @@ class HostDrive : public Drive {
   int kind(const std::string& path, EntryKind& kind) override;
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file, MadeFile& made) override;
   int remove(const std::string& path) override;
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override;
   int identify(const std::string& path, FileIdentity& identity) override;
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) override;
 
  private:
   std::string hostPath(const std::string& path) const;
@@ -88,9 +112,11 @@ class MemoryDrive : public Drive {
   int kind(const std::string& path, EntryKind& kind) override;
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file, MadeFile& made) override;
   int remove(const std::string& path) override;
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override;
   int identify(const std::string& path, FileIdentity& identity) override;
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) override;
 
   // Contents by path; folders are the paths in `folders` ("" is always there).
   std::map<std::string, std::string> files;
@@ -98,11 +124,13 @@ class MemoryDrive : public Drive {
   // Counters of calls that move data, so that tests can check the buffering.
   std::size_t reads = 0;
   std::size_t writes = 0;
-  // The paths whose lock is held; two channel sets on one drive stand for two processes.
+  // The folders whose lock is held; two channel sets on one drive stand for two processes.
   std::set<std::string> locked;
 
  private:
-  std::map<std::string, std::uint64_t> inodes_;  // handed out on first use
+  std::uint64_t inodeOf(const std::string& path);
+  std::map<std::string, std::uint64_t> inodes_;  // handed out on first use, new for a new file
+  std::uint64_t lastInode_ = 0;
 };
 
 }  // namespace quorlen

@@ -54,8 +54,4 @@ void endProgram(int status) {
   throw ProgramEnd{status};
 }
 
-void raise(int number) {
-  throw RunTimeError(number);
-}
-
 }  // namespace quorlen

@@ -1,3 +1,6 @@
+// Layer base/: strings, errors, paths, stop requests, random numbers, channels and drives,
+// screen, glyphs, console and keys. Includes no other folder of the program.
+//
 // The system's one error, the run-time error with its number, and the end of the program.
 #pragma once
 
@@ -61,6 +64,8 @@ struct ProgramEnd {
 [[noreturn]] void endProgram(int status);
 
 // Throws RunTimeError(number), without a detail.
-[[noreturn]] void raise(int number);
+[[noreturn]] inline void raise(int number) {
+  throw RunTimeError(number);
+}
 
 }  // namespace quorlen

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/drive.h"
 #include "base/errors.h"
 #include "base/paths.h"
 

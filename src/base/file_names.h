@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/drive.h"
-
 namespace quorlen {
+
+class Drive;
 
 // The components of a name below the drive root. "C:\" or "c:\" in front names the root and may
 // be left out; a backslash separates folders. Raises 64 for a byte the drive does not take and

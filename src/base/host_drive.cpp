@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/drive.h"
+#include "base/paths.h"
 
 namespace quorlen {
 
@@ -170,40 +171,66 @@ class Descriptor {
   int fd_;
 };
 
-// Opens a drive path below `root` for writing, one folder at a time, so that no symbolic link on
-// the way is followed: a link as a folder or as the file itself gives ELOOP. Gives the
-// descriptor, or minus the errno value.
-int openForWriting(const std::string& root, const std::string& path, int flags) {
-  Descriptor folder(
+// Opens a drive folder below `root` ("" is the root itself) one folder at a time, so that no
+// symbolic link on the way is followed: a link as a folder gives ELOOP. Gives the descriptor, or
+// minus the errno value.
+int openFolder(const std::string& root, const std::string& folder) {
+  Descriptor at(
       openRetrying([&] { return ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  if (folder.get() < 0) return -errno;
+  if (at.get() < 0) return -errno;
   std::size_t start = 0;
-  for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
-    const std::string name = path.substr(start, slash - start);
+  while (start < folder.size()) {
+    std::size_t slash = folder.find('/', start);
+    if (slash == std::string::npos) slash = folder.size();
+    const std::string name = folder.substr(start, slash - start);
     int next = openRetrying([&] {
-      return ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      return ::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     });
     if (next < 0) {
       int error = errno;
       // A link to a folder is refused like a link to a file.
       struct stat st;
-      if (error == ENOTDIR &&
-          ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (error == ENOTDIR && ::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISLNK(st.st_mode)) {
         error = ELOOP;
       }
       return -error;
     }
-    folder.reset(next);
+    at.reset(next);
+    start = slash + 1;
   }
-  const std::string name = path.substr(start);
+  return at.release();
+}
+
+// Opens a drive path below `root` for writing without following a symbolic link, as a folder on
+// the way or as the file itself (ELOOP). Gives the descriptor, or minus the errno value.
+int openForWriting(const std::string& root, const std::string& path, int flags) {
+  Descriptor folder(openFolder(root, std::string(pathFolder(path))));
+  if (folder.get() < 0) return folder.release();
+  const std::string name = std::string(pathName(path));
   int fd = openRetrying([&] {
     return ::openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   });
   return fd >= 0 ? fd : -errno;
 }
 
-// The lock of a folder's work files: an exclusive flock on the first of them.
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// A file made new, held open: while it is, no other file on its device can have its number.
+class HostHold : public DriveHold {
+ public:
+  explicit HostHold(int fd) : fd_(fd) {}
+  ~HostHold() override { ::close(fd_); }
+  HostHold(const HostHold&) = delete;
+  HostHold& operator=(const HostHold&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The lock of a folder: an exclusive flock on the folder itself, held while it is open.
 class HostLock : public DriveLock {
  public:
   explicit HostLock(int fd) : fd_(fd) {}
@@ -269,47 +296,71 @@ int HostDrive::openWrite(const std::string& path, std::unique_ptr<DriveFile>& fi
   return acceptFile(fd, file);
 }
 
+int HostDrive::createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                         MadeFile& made) {
+  Descriptor folder(openFolder(root_, std::string(pathFolder(path))));
+  if (folder.get() < 0) return -folder.get();
+  const std::string name = std::string(pathName(path));
+  if (::unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    const int error = errno;
+    // Linux says EISDIR for a folder, POSIX allows EPERM.
+    struct stat st;
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      return EISDIR;
+    }
+    return error;
+  }
+  // O_EXCL: whatever appears under the name meanwhile, even a link, is refused (EEXIST).
+  int fd = openRetrying([&] {
+    return ::openat(folder.get(), name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  });
+  if (fd < 0) return errno;
+  struct stat st;
+  const int held = ::fstat(fd, &st) == 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
+  if (held < 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  made.hold = std::make_unique<HostHold>(held);
+  if (int e = acceptFile(fd, file)) return e;
+  made.identity = identityOf(st);
+  return 0;
+}
+
 int HostDrive::remove(const std::string& path) {
   return ::unlink(hostPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+int HostDrive::removeIfSame(const std::string& path, const FileIdentity& identity) {
+  Descriptor folder(openFolder(root_, std::string(pathFolder(path))));
+  if (folder.get() < 0) return -folder.get();
+  const std::string name = std::string(pathName(path));
+  struct stat st;
+  if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (identityOf(st) != identity) return ENOENT;
+  return ::unlinkat(folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int HostDrive::identify(const std::string& path, FileIdentity& identity) {
   struct stat st;
   if (::stat(hostPath(path).c_str(), &st) != 0) return errno;
-  identity =
-      FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  identity = identityOf(st);
   return 0;
 }
 
-int HostDrive::lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) {
-  if (paths.empty()) return EINVAL;
-  for (const std::string& path : paths) {
-    struct stat st;
-    if (::lstat(hostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
-  }
-  // Another run may delete the file between the open and the lock, and a third make a new one:
-  // the lock counts only when it is held on the file that the name stands for afterwards.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    Descriptor fd(openForWriting(root_, paths.front(), O_WRONLY | O_CREAT));
-    if (fd.get() < 0) return -fd.get();
-    struct stat held;
-    if (::fstat(fd.get(), &held) != 0) return errno;
-    if (!S_ISREG(held.st_mode)) return S_ISDIR(held.st_mode) ? EISDIR : ENXIO;
-    int locked;
-    do {
-      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
-    struct stat named;
-    if (::lstat(hostPath(paths.front()).c_str(), &named) != 0) {
-      if (errno == ENOENT) continue;
-      return errno;
-    }
-    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) continue;
-    lock = std::make_unique<HostLock>(fd.release());
-    return 0;
-  }
-  return EWOULDBLOCK;
+int HostDrive::lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) {
+  Descriptor fd(openFolder(root_, folder));
+  if (fd.get() < 0) return -fd.get();
+  int locked;
+  do {
+    locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  lock = std::make_unique<HostLock>(fd.release());
+  return 0;
 }
 
 }  // namespace quorlen

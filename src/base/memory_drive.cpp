@@ -125,28 +125,65 @@ int MemoryDrive::openWrite(const std::string& path, std::unique_ptr<DriveFile>& 
   return 0;
 }
 
+// Memory has no links: the file at `path` is the only name of its data, so emptying it in place
+// (which keeps the room it had) makes it new. It gets a new identity, and no identity is ever
+// handed out twice, so it needs no hold.
+int MemoryDrive::createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                           MadeFile& made) {
+  EntryKind k;
+  kind(path, k);
+  if (k == EntryKind::kDirectory) return EISDIR;
+  EntryKind parent;
+  kind(std::string(pathFolder(path)), parent);
+  if (parent == EntryKind::kNone) return ENOENT;
+  if (parent == EntryKind::kFile) return ENOTDIR;
+  files[path].clear();
+  inodes_.erase(path);
+  made.identity = FileIdentity{1, inodeOf(path)};
+  made.hold.reset();
+  file = std::make_unique<MemoryFile>(*this, path);
+  return 0;
+}
+
 int MemoryDrive::remove(const std::string& path) {
   EntryKind k;
   kind(path, k);
   if (k == EntryKind::kNone) return ENOENT;
   if (k == EntryKind::kDirectory) return EISDIR;
   files.erase(path);
+  inodes_.erase(path);
   return 0;
+}
+
+int MemoryDrive::removeIfSame(const std::string& path, const FileIdentity& identity) {
+  EntryKind k;
+  kind(path, k);
+  if (k != EntryKind::kFile) return k == EntryKind::kNone ? ENOENT : EISDIR;
+  if (FileIdentity{1, inodeOf(path)} != identity) return ENOENT;
+  return remove(path);
+}
+
+std::uint64_t MemoryDrive::inodeOf(const std::string& path) {
+  auto [it, added] = inodes_.emplace(path, lastInode_ + 1);
+  if (added) ++lastInode_;
+  return it->second;
 }
 
 int MemoryDrive::identify(const std::string& path, FileIdentity& identity) {
   EntryKind k;
   kind(path, k);
   if (k == EntryKind::kNone) return ENOENT;
-  identity = FileIdentity{1, inodes_.emplace(path, inodes_.size() + 1).first->second};
+  identity = FileIdentity{1, inodeOf(path)};
   return 0;
 }
 
-// Memory has no links and needs no file to hold a lock on.
-int MemoryDrive::lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) {
-  if (paths.empty()) return EINVAL;
-  if (!locked.insert(paths.front()).second) return EWOULDBLOCK;
-  lock = std::make_unique<MemoryLock>(*this, paths.front());
+int MemoryDrive::lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) {
+  EntryKind k;
+  kind(folder, k);
+  if (k == EntryKind::kNone) return ENOENT;
+  if (k == EntryKind::kFile) return ENOTDIR;
+  if (!locked.insert(folder).second) return EWOULDBLOCK;
+  lock = std::make_unique<MemoryLock>(*this, folder);
   return 0;
 }
 

@@ -176,8 +176,17 @@ int ProgramFileDrive::openWrite(const std::string& path, std::unique_ptr<DriveFi
   return inner_.openWrite(path, file);
 }
 
+int ProgramFileDrive::createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                                MadeFile& made) {
+  return inner_.createNew(path, file, made);
+}
+
 int ProgramFileDrive::remove(const std::string& path) {
   return inner_.remove(path);
+}
+
+int ProgramFileDrive::removeIfSame(const std::string& path, const FileIdentity& identity) {
+  return inner_.removeIfSame(path, identity);
 }
 
 int ProgramFileDrive::identify(const std::string& path, FileIdentity& identity) {
@@ -185,9 +194,8 @@ int ProgramFileDrive::identify(const std::string& path, FileIdentity& identity) 
   return inner_.identify(real.empty() ? path : real, identity);
 }
 
-int ProgramFileDrive::lock(const std::vector<std::string>& paths,
-                           std::unique_ptr<DriveLock>& lock) {
-  return inner_.lock(paths, lock);
+int ProgramFileDrive::lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) {
+  return inner_.lock(folder, lock);
 }
 
 }  // namespace quorlen

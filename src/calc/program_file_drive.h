@@ -1,3 +1,6 @@
+// Layer calc/: calculator files (the .8xp reader, the .89p writer, their tables, the three
+// symbols of program text) and this drive over them. May include base/.
+//
 // The drive of an interactive run, seen through TI-83 Plus program files: NAME.8xp shows as the
 // program text NAME.txt when there is no NAME.txt, and a file that begins with the signature of
 // a TI-83 Plus program file reads as its program text, whatever its name.
@@ -21,10 +24,12 @@ class ProgramFileDrive : public Drive {
   // its detail.
   int openRead(const std::string& path, std::unique_ptr<DriveFile>& file) override;
   int openWrite(const std::string& path, std::unique_ptr<DriveFile>& file) override;
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file, MadeFile& made) override;
   int remove(const std::string& path) override;
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override;
   // A .txt name that stands for a program file is that file.
   int identify(const std::string& path, FileIdentity& identity) override;
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& lock) override;
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& lock) override;
 
  private:
   // The program file that `path` stands for when it is a .txt name with no file of its own;

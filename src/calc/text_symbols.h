@@ -16,6 +16,12 @@ inline constexpr std::string_view kNotEqualUtf8 = "\xE2\x89\xA0";
 
 enum class TextSymbol { kStoreArrow, kTheta, kNotEqual };
 
+// A byte that can begin one of the symbols in either form.
+constexpr bool mayStartSymbol(char c) {
+  return c == kStoreArrowByte || c == kThetaByte || c == kNotEqualByte || c == kStoreArrowUtf8[0] ||
+         c == kThetaUtf8[0];
+}
+
 struct SymbolAt {
   TextSymbol symbol;
   std::size_t size;  // 1 for the byte, 2 or 3 for UTF-8
@@ -42,6 +48,20 @@ inline SymbolAt symbolAt(std::string_view text, std::size_t i) {
       break;
   }
   return {TextSymbol::kStoreArrow, 0};
+}
+
+struct SymbolFound {
+  std::size_t at;  // text.size() when there is none
+  SymbolAt symbol;
+};
+
+// The first symbol in either form at text[from] or after it, wherever it stands.
+inline SymbolFound findSymbol(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (!mayStartSymbol(text[i])) continue;
+    if (const SymbolAt at = symbolAt(text, i); at.size != 0) return {i, at};
+  }
+  return {text.size(), {TextSymbol::kStoreArrow, 0}};
 }
 
 // The length of the store arrow that starts at text[i] in either form, 0 when none does.

@@ -1,3 +1,6 @@
+// Layer cli/: the process, its arguments, the shells of the two commands, the standard files
+// and the exit statuses. May include every folder below it.
+//
 // The command line: no arguments runs the converter, --help and --version describe it, and a
 // command word hands the rest of the arguments to that command.
 #pragma once

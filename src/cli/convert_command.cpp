@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
 #include "cli/host_collection.h"
@@ -151,6 +152,10 @@ int convert(const CollectionArguments& arguments) {
   } else if (several) {
     return usageError("with several SOURCEs, TARGET must be a folder or a .89g group file");
   } else if (kind == ".txt" || kind == ".89p") {
+    if (!workFileName(fileName(target)).empty()) {
+      return usageError(std::string(fileName(target)) +
+                        " is a work file of the interactive run: name another TARGET");
+    }
     if (arguments.to && "." + *arguments.to != kind) {
       return usageError("--to " + *arguments.to + " does not go with TARGET " + target);
     }

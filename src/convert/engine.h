@@ -1,3 +1,6 @@
+// Layer convert/: the convert engine, the core on a drive in memory with its messages, and the
+// reading of a program source. May include port/, passes/, calc/ and base/.
+//
 // One conversion without a screen or keys: program text in, the target file's bytes and the
 // messages about the source's lines out. The work files live in memory.
 #pragma once

@@ -40,6 +40,9 @@ void runNameEntryAndConversion(RunState& state) {
     try {
       asRunTimeErrors([&] {
         if (fromStart) {
+          // One run at a time in the folder, from before the first screen: a second run is
+          // turned away before it creates anything, even its target.
+          state.channels.lockWorkFolder();
           state.currentStatement.clear();
           state.menuNumber = 1;
           state.channels.closeChannels({1, 2, 3});

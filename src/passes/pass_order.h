@@ -1,5 +1,7 @@
-// The conversion core that both commands run: the source file through the passes to the target
-// file.
+// Layer passes/: the conversion core that both commands run, with its run state and its
+// wiring on a drive. May include calc/ and base/.
+//
+// The pass order: the source file through the passes to the target file.
 #pragma once
 
 #include <functional>

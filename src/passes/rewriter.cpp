@@ -1,7 +1,10 @@
 #include "passes/rewriter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -53,18 +56,32 @@ std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& not
   notEqual = false;
   std::string result;
   std::size_t done = 0;
-  StatementLexer lexer(line, StatementLexer::Strings::kQuotesOnly);
-  for (auto token = lexer.next(); token.kind != StatementLexer::Kind::kEnd; token = lexer.next()) {
-    if (token.kind != StatementLexer::Kind::kSymbol) continue;
-    if (token.symbol == TextSymbol::kNotEqual) notEqual = true;
-    result.append(line, done, token.at - done);
-    result.append(kEscapes[static_cast<std::size_t>(token.symbol)]);
-    done = token.at + token.size;
+  // Inside strings too: the TI-89 text writes the symbols as escapes wherever they stand.
+  for (SymbolFound found = findSymbol(line, 0); found.at < line.size();
+       found = findSymbol(line, done)) {
+    if (found.symbol.symbol == TextSymbol::kNotEqual) notEqual = true;
+    result.append(line, done, found.at - done);
+    result.append(kEscapes[static_cast<std::size_t>(found.symbol.symbol)]);
+    done = found.at + found.symbol.size;
   }
   if (done == 0) return std::nullopt;
   result.append(line, done);
   checkLength(result);
   return result;
+}
+
+// The kinds of the blocks the line opens, in the order of the table. Each row's opening is a
+// constant here, so that its comparison costs what a comparison with a literal does.
+template <std::size_t... Rows>
+void addOpenedKinds(std::string_view line, std::vector<BlockKind>& kinds,
+                    std::index_sequence<Rows...>) {
+  auto add = [&](const BlockKindRow& row, bool opens) {
+    if (opens) kinds.push_back(row.kind);
+  };
+  (add(kBlockKinds[Rows], kBlockKinds[Rows].openingAtEnd
+                              ? line.ends_with(kBlockKinds[Rows].opening)
+                              : line.starts_with(kBlockKinds[Rows].opening)),
+   ...);
 }
 
 }  // namespace
@@ -73,11 +90,7 @@ RewriteResult rewriteStatement(std::string_view input) {
   RewriteResult result;
   std::string line(input);
 
-  for (const BlockKindRow& row : kBlockKinds) {
-    if (row.openingAtEnd ? line.ends_with(row.opening) : line.starts_with(row.opening)) {
-      result.openedKinds.push_back(row.kind);
-    }
-  }
+  addOpenedKinds(line, result.openedKinds, std::make_index_sequence<std::size(kBlockKinds)>());
   if (line.starts_with("Disp ")) {
     line.insert(5, "\"     \"&");
     checkLength(line);

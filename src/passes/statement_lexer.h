@@ -4,6 +4,7 @@
 // through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,6 +12,17 @@
 #include "calc/text_symbols.h"
 
 namespace quorlen {
+
+// The bytes that can be a token or begin one.
+inline constexpr std::array<bool, 256> kMayMatter = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    table[static_cast<std::size_t>(b)] =
+        c == '"' || c == ':' || c == '(' || c == ')' || mayStartSymbol(c);
+  }
+  return table;
+}();
 
 class StatementLexer {
  public:
@@ -42,9 +54,14 @@ class StatementLexer {
       : text_(text), strings_(strings), depth_(depth) {}
 
   // The next token from where the last one ended; the bytes between tokens are plain text.
-  Token next() {
-    while (at_ < text_.size()) {
-      const std::size_t i = at_;
+  // Inlined into the loops that read a statement, which then keep its state in registers.
+  [[gnu::always_inline]] Token next() {
+    const std::size_t size = text_.size();
+    while (at_ < size) {
+      // Most bytes are plain text, told by one look at a table.
+      std::size_t i = at_;
+      while (i < size && !kMayMatter[static_cast<unsigned char>(text_[i])]) ++i;
+      if (i == size) break;
       const char c = text_[i];
       if (c == '"') {
         inString_ = !inString_;
@@ -79,7 +96,8 @@ class StatementLexer {
       }
       at_ = i + 1;
     }
-    return {Kind::kEnd, text_.size(), 0};
+    at_ = size;
+    return {Kind::kEnd, size, 0};
   }
 
   // Inside a string after the last token.
@@ -88,11 +106,6 @@ class StatementLexer {
   long depth() const { return depth_; }
 
  private:
-  static bool mayStartSymbol(char c) {
-    return c == kStoreArrowByte || c == kThetaByte || c == kNotEqualByte ||
-           c == kStoreArrowUtf8[0] || c == kThetaUtf8[0];
-  }
-
   std::string_view text_;
   Strings strings_;
   std::size_t at_ = 0;

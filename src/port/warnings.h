@@ -1,3 +1,6 @@
+// Layer port/: what the TI-89 rejects in a TI-83 Plus program. May include passes/, calc/ and
+// base/.
+//
 // What the TI-89 will reject or run differently in a TI-83 Plus statement, and what to write
 // instead. Pure: a statement of the statement file in, warning texts out.
 #pragma once

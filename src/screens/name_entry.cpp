@@ -49,9 +49,15 @@ void showReason(Console& console, std::string_view reason) {
   console.printLine(reason);
 }
 
-// The work files belong to the converter: neither screen takes their names.
-std::string workFileRefusal(const std::string& name) {
-  return workFileName(name + ".txt").empty() ? std::string() : std::string(kWorkFilesReason);
+// The work files belong to the converter: neither screen takes their names, nor a file that is
+// one of them under another name (a hard link, or a symbolic link either way).
+std::string workFileRefusal(Channels& channels, const std::string& name) {
+  bool workFile = !workFileName(name + ".txt").empty();
+  const std::string file = concat(concat("c:\\", name), ".txt");
+  for (const std::string& work : {kWorkFile, kStatementFile}) {
+    workFile = workFile || channels.sameFile(file, work);
+  }
+  return workFile ? std::string(kWorkFilesReason) : std::string();
 }
 
 bool isNameCharacter(std::string_view key) {
@@ -106,7 +112,8 @@ void askOutputName(RunState& state) {
   console.printLine("*Input File: C:\\?.TXT     *");
   drawLowerBox(console);
 
-  state.outputName = readName(console, workFileRefusal);
+  state.outputName = readName(
+      console, [&state](const std::string& name) { return workFileRefusal(state.channels, name); });
 
   // The target file exists from this moment on; an existing one keeps its program until the
   // second pass writes the new one.
@@ -130,7 +137,7 @@ void askInputName(RunState& state) {
 
   state.inputName = readName(console, [&state](const std::string& name) {
     if (name == "exit") return std::string();
-    std::string reason = workFileRefusal(name);
+    std::string reason = workFileRefusal(state.channels, name);
     if (reason.empty() &&
         state.channels.sameFile(concat(concat("C:\\", name), ".txt"), state.targetFile())) {
       reason = kOutputFileReason;

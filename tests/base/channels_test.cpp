@@ -454,8 +454,8 @@ TEST_F(HostTest, WorkFilesAreOnlyTheExactNames) {
 }
 
 // One holder of a folder's work files at a time, on the disk and in memory: a second set of
-// channels (another run) gets 70 and changes nothing, until the first deletes the statement file
-// or ends.
+// channels (another run) gets 70 and changes nothing for as long as the first one lives, also
+// once the first has deleted its work files.
 TEST_F(HostTest, WorkFilesHaveOneHolderAtATime) {
   MemoryDrive memory;
   for (Drive* drive : {static_cast<Drive*>(&drive_), static_cast<Drive*>(&memory)}) {
@@ -473,45 +473,93 @@ TEST_F(HostTest, WorkFilesHaveOneHolderAtATime) {
     first->openOutput("c:\\outsput2.txt", 1);
     first->writeLine(1, "first");
     first->closeAll();
-    {
+    auto refused = [&](const char* when) {
+      SCOPED_TRACE(when);
       Channels second(*drive);
       for (const char* name : {"c:\\outsput.txt", "C:\\outsput2.txt"}) {
         EXPECT_EQ(errorOf([&] { second.openOutput(name, 1); }), kPermissionDenied) << name;
         EXPECT_EQ(errorOf([&] { second.openInput(name, 1); }), kPermissionDenied) << name;
         EXPECT_FALSE(second.isOpen(1));
       }
-    }
+      EXPECT_EQ(errorOf([&] { second.lockWorkFolder(); }), kPermissionDenied);
+    };
+    refused("while the first writes its work files");
     EXPECT_EQ(content("outsput2.txt"), "first\r\n");
     EXPECT_EQ(content("outsput.txt"), "<none>");
 
     first->deleteFileIfPresent("c:\\outsput.txt");
     first->deleteFile("c:\\outsput2.txt");
-    Channels third(*drive);
-    third.openOutput("c:\\outsput.txt", 1);
-    EXPECT_EQ(errorOf([&] { first->openOutput("c:\\outsput.txt", 2); }), kPermissionDenied);
-    third.closeAll();
+    EXPECT_EQ(content("outsput2.txt"), "<none>");
+    refused("once the first has deleted them");
     first.reset();
-    Channels fourth(*drive);
-    EXPECT_EQ(errorOf([&] { fourth.openOutput("c:\\outsput.txt", 1); }), kPermissionDenied);
+    Channels third(*drive);
+    third.lockWorkFolder();
+    third.openOutput("c:\\outsput.txt", 1);
+    EXPECT_TRUE(third.isOpen(1));
   }
 }
 
-// A link as either work file stops the first open of one with 75 before anything is written.
-TEST_F(HostTest, AWorkFileThatIsALinkStopsTheRunBeforeAnyWrite) {
+// Whatever is left under a work file's name, it is replaced by a new file of the run's own and
+// never written through: a link to another file, a dangling link, another name of a file. A
+// folder of that name stops the open with 75 and stays.
+TEST_F(HostTest, ALeftOverWorkFileIsReplacedNeverWrittenThrough) {
   testing::TempFolder elsewhere;
   const fs::path victim = elsewhere.path() / "a.txt";
   std::ofstream(victim, std::ios::binary) << "someone else's\r\n";
-  for (const char* link : {"outsput.txt", "outsput2.txt"}) {
-    SCOPED_TRACE(link);
-    fs::create_symlink(victim, root_ / link);
-    Channels ch(drive_);
-    EXPECT_EQ(errorOf([&] { ch.openOutput("c:\\outsput2.txt", 1); }), kPathFileAccessError);
-    EXPECT_EQ(testing::namesIn(root_), (std::vector<std::string>{link}));
-    fs::remove(root_ / link);
+  put("MINE.txt", "the user's\r\n");
+  const std::function<void(const fs::path&)> leftOvers[] = {
+      [&](const fs::path& at) { fs::create_symlink(victim, at); },
+      [&](const fs::path& at) { fs::create_symlink(elsewhere.path() / "none.txt", at); },
+      [&](const fs::path& at) { fs::create_hard_link(root_ / "MINE.txt", at); },
+      [&](const fs::path& at) { std::ofstream(at, std::ios::binary) << "an earlier run's\r\n"; },
+  };
+  for (const char* work : {"outsput.txt", "outsput2.txt"}) {
+    for (std::size_t i = 0; i < std::size(leftOvers); ++i) {
+      SCOPED_TRACE(std::string(work) + ", left-over " + std::to_string(i));
+      leftOvers[i](root_ / work);
+      {
+        Channels ch(drive_);
+        ch.openOutput("c:\\"s + work, 1);
+        ch.writeLine(1, "new");
+        ch.closeAll();
+      }
+      EXPECT_FALSE(fs::is_symlink(root_ / work));
+      EXPECT_EQ(fs::hard_link_count(root_ / work), 1u);
+      EXPECT_EQ(get(work), "new\r\n");
+      fs::remove(root_ / work);
+    }
   }
   EXPECT_EQ(testing::namesIn(elsewhere.path()), (std::vector<std::string>{"a.txt"}));
   std::ifstream in(victim, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's\r\n");
+  EXPECT_EQ(get("MINE.txt"), "the user's\r\n");
+
+  fs::create_directory(root_ / "outsput.txt");
+  Channels ch(drive_);
+  EXPECT_EQ(errorOf([&] { ch.openOutput("c:\\outsput.txt", 1); }), kPathFileAccessError);
+  EXPECT_TRUE(fs::is_directory(root_ / "outsput.txt"));
+}
+
+// A work file is deleted only while its name stands for the file that the channels made; a file
+// put there since stays, and so does a left-over that they never made.
+TEST_F(HostTest, OnlyTheWorkFilesMadeHereAreDeleted) {
+  put("outsput2.txt", "an earlier run's\r\n");
+  Channels ch(drive_);
+  ch.deleteFileIfPresent("c:\\outsput2.txt");
+  EXPECT_EQ(errorOf([&] { ch.deleteFile("c:\\outsput2.txt"); }), kFileNotFound);
+  EXPECT_EQ(get("outsput2.txt"), "an earlier run's\r\n");
+
+  ch.openOutput("c:\\outsput.txt", 1);
+  ch.closeAll();
+  fs::remove(root_ / "outsput.txt");
+  put("outsput.txt", "someone else's\r\n");
+  ch.deleteFileIfPresent("c:\\outsput.txt");
+  EXPECT_EQ(get("outsput.txt"), "someone else's\r\n");
+
+  ch.openOutput("c:\\outsput2.txt", 1);
+  ch.closeAll();
+  ch.deleteFile("c:\\outsput2.txt");
+  EXPECT_EQ(testing::namesIn(root_), (std::vector<std::string>{"outsput.txt"}));
 }
 
 TEST_F(HostTest, BadCharacters) {

@@ -200,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 textFile({"Menu(\"A\",\"B\",C)", "\"" + std::string(32766, 'X')}),
                                 TargetKind::kText,
                                 {{2, "error 5 (Illegal function call)"}}},
+                      // The same as the first statement: the line itself fits.
+                      ErrorCase{"FirstStatementTooLong",
+                                textFile({"\"" + std::string(32766, 'X')}),
+                                TargetKind::kText,
+                                {{1, "error 5 (Illegal function call)"}}},
                       ErrorCase{"OutputWithOneComma",
                                 textFile({"ClrHome", "", "Output(1,\"X\")"}),
                                 TargetKind::kText,

@@ -17,6 +17,8 @@
 
 #include "e2e/expected_files.h"
 #include "support/child_process.h"
+#include "support/folder_snapshot.h"
+#include "support/name_screens.h"
 #include "support/pty_process.h"
 
 namespace quorlen::e2e {
@@ -24,37 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;
+using testing::snapshot;
 
-const std::string kFatal = "A Fatal Error has occured and will now end this program";
-const std::string kWorkFilesReason = "OUTSPUT and OUTSPUT2 are work files. Type another name.";
-const std::string kOutputFileReason = "That is the output file. Type another name, or exit.";
 const std::string kOldProgram = "\\START92\\\r\nthe user's old program\r\n";
-
-// Every entry below a folder: a file's bytes, a link's target, a folder's mark.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    if (entry.is_symlink()) {
-      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      entries[name] = "folder";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return entries;
-}
-
-// Row 15 of a screen dump, where the name screens say why they did not take a name.
-std::string reasonRow(const HeadlessRun& run) {
-  std::vector<std::string> lines = dumpLines(run.out);
-  if (lines.size() < 15) return "<no row 15>";
-  std::string row = lines[14];
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
 
 class Files : public ::testing::Test {
  protected:
@@ -166,8 +140,9 @@ TEST_F(Files, TheWorkFilesAreTheConvertersOwn) {
   }
 }
 
-// No write goes through a symbolic link, as the target or as a work file, dangling or not: the
-// run ends on the fatal path and no file changes, in the folder or where the links lead.
+// No write goes through a symbolic link, dangling or not. As the target it ends the run on the
+// fatal path and no file changes, in the folder or where the link leads; as a work file it is a
+// left-over name that the run takes away, and what it leads to stays as it was.
 TEST_F(Files, NoWriteGoesThroughALink) {
   testing::TempFolder elsewhere;
   elsewhere.write("a.txt", "someone else's a\r\n");
@@ -176,28 +151,36 @@ TEST_F(Files, NoWriteGoesThroughALink) {
     const char* link;
     const char* to;  // in the other folder
     std::string keys;
+    bool converts;
   };
   const Case cases[] = {
-      {"OUT.txt", "a.txt", "OUT\rk"},
-      {"LINKED.txt", "missing.txt", "linked\rk"},
-      {"outsput.txt", "a.txt", "OUT\rDEMO\rk"},
-      {"outsput2.txt", "b.txt", "OUT\rDEMO\rk"},
-      {"outsput.txt", "missing.txt", "OUT\rDEMO\rk"},
+      {"OUT.txt", "a.txt", "OUT\rk", false},
+      {"LINKED.txt", "missing.txt", "linked\rk", false},
+      {"outsput.txt", "a.txt", "OUT\rDEMO\rk", true},
+      {"outsput2.txt", "b.txt", "OUT\rDEMO\rk", true},
+      {"outsput.txt", "missing.txt", "OUT\rDEMO\rk", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link + std::string(" -> ") + c.to);
     fs::path link = folder.path() / c.link;
     fs::remove(link);
     fs::create_symlink(elsewhere.path() / c.to, link);
-    const std::map<std::string, std::string> here = snapshot(folder.path());
+    std::map<std::string, std::string> here = snapshot(folder.path());
     const std::map<std::string, std::string> there = snapshot(elsewhere.path());
     const HeadlessRun run = runHeadless(folder.path(), c.keys);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.out.find(kFatal), std::string::npos) << run.out;
+    if (c.converts) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      here.erase(c.link);
+      here["OUT.txt"] = crlf(header("DEMO", "OUT") +
+                             std::vector<std::string>(kDemo89.begin() + 7, kDemo89.end()));
+    } else {
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_NE(run.out.find(kFatal), std::string::npos) << run.out;
+    }
     EXPECT_EQ(snapshot(folder.path()), here);
     EXPECT_EQ(snapshot(elsewhere.path()), there);
     fs::remove(link);
-    if (std::string(c.link) == "OUT.txt") folder.write("OUT.txt", kOldProgram);
+    folder.write("OUT.txt", kOldProgram);
   }
   // A source that is a link is read.
   fs::create_symlink(folder.path() / "DEMO.txt", folder.path() / "VIA.txt");

@@ -147,9 +147,10 @@ TEST(StatementLexerTest, ReadsEveryStringAsTheScannersItReplacedDid) {
     EXPECT_EQ(hideStringTexts(s, '\x01'), before::codeOf(s));
 
     // After "A" no rule but the escapes applies (a line that ends in Then only opens a block).
+    // (Built with append: g++ 12 warns falsely on "A" + s at -O3.)
     bool notEqual = false;
-    const RewriteResult r = rewriteStatement("A" + s);
-    EXPECT_EQ(r.text, "A" + before::escaped(s, notEqual));
+    const RewriteResult r = rewriteStatement(std::string("A").append(s));
+    EXPECT_EQ(r.text, std::string("A").append(before::escaped(s, notEqual)));
     EXPECT_EQ(r.echo.has_value(), notEqual);
 
     if (::testing::Test::HasFailure() && before == 0) ++failures;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,9 +92,20 @@ HeadlessRun runHeadless(const fs::path& folder, const std::string& keys,
 
 HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& argv,
                        const std::string& keys, std::chrono::milliseconds limit) {
+  return runProcess(folder, argv, keys, limit, ChildSetup{});
+}
+
+HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& argv,
+                       const std::string& keys, std::chrono::milliseconds limit,
+                       const ChildSetup& setup) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> environment = setup.environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -105,7 +118,19 @@ HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& a
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    execvp(args[0], args.data());
+    if (!setup.stdoutFile.empty()) {
+      const int fd = open(setup.stdoutFile.c_str(), O_WRONLY);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(126);
+    }
+    if (setup.umask) ::umask(static_cast<mode_t>(*setup.umask));
+    if (setup.fileSizeLimit) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGXFSZ, &ignore, nullptr);
+      const rlimit size{*setup.fileSizeLimit, *setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+    }
+    execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -25,6 +25,21 @@ struct HeadlessRun {
 HeadlessRun runProcess(const std::filesystem::path& folder, const std::vector<std::string>& argv,
                        const std::string& input, std::chrono::milliseconds limit);
 
+// The conditions a process starts in, for runs against real limits of the host.
+struct ChildSetup {
+  // The largest file it may write (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write past it
+  // fails with EFBIG.
+  std::optional<unsigned long> fileSizeLimit;
+  std::optional<unsigned> umask;
+  // A file opened for writing as its stdout (such as /dev/full) instead of the pipe.
+  std::string stdoutFile;
+  // Added to its environment, NAME=VALUE.
+  std::vector<std::string> environment;
+};
+HeadlessRun runProcess(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                       const std::string& input, std::chrono::milliseconds limit,
+                       const ChildSetup& setup);
+
 // The program running headless with its key stream held open, so that a test can type keys,
 // signal it at a chosen moment and then collect what it wrote.
 class HeadlessProcess {

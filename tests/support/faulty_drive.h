@@ -63,17 +63,31 @@ class FaultyDrive : public Drive {
     file = std::make_unique<File>(*this, path, std::move(inner));
     return 0;
   }
+  // A new file is opened for writing, and removing a name only while it stands for a file is
+  // removing it: they fail as those do.
+  int createNew(const std::string& path, std::unique_ptr<DriveFile>& file,
+                MadeFile& made) override {
+    if (int e = check(DriveOp::kOpenWrite, path)) return e;
+    std::unique_ptr<DriveFile> inner;
+    if (int e = inner_.createNew(path, inner, made)) return e;
+    file = std::make_unique<File>(*this, path, std::move(inner));
+    return 0;
+  }
   int remove(const std::string& path) override {
     if (int e = check(DriveOp::kRemove, path)) return e;
     return inner_.remove(path);
+  }
+  int removeIfSame(const std::string& path, const FileIdentity& identity) override {
+    if (int e = check(DriveOp::kRemove, path)) return e;
+    return inner_.removeIfSame(path, identity);
   }
   int identify(const std::string& path, FileIdentity& identity) override {
     if (int e = check(DriveOp::kIdentify, path)) return e;
     return inner_.identify(path, identity);
   }
-  int lock(const std::vector<std::string>& paths, std::unique_ptr<DriveLock>& held) override {
-    if (int e = check(DriveOp::kLock, paths.empty() ? std::string() : paths.front())) return e;
-    return inner_.lock(paths, held);
+  int lock(const std::string& folder, std::unique_ptr<DriveLock>& held) override {
+    if (int e = check(DriveOp::kLock, folder)) return e;
+    return inner_.lock(folder, held);
   }
 
  private:

@@ -30,8 +30,10 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
 // root of a run in the test process, or the folder the built program runs in.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorlen-XXXXXX").string();
+  // In `parent`, by default the system's temporary folder.
+  explicit TempFolder(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "quorlen-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }
