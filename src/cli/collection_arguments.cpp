@@ -51,7 +51,7 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       parsed.help = true;
       continue;
     }
-    if (withTo && (arg == "--exact" || arg == "--verbose")) {
+    if (arg == "--exact" || (withTo && arg == "--verbose")) {
       (arg == "--exact" ? parsed.exact : parsed.verbose) = true;
       continue;
     }

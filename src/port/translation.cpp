@@ -224,6 +224,11 @@ void closeBlock(Context& c) {
       break;
     default:
       // Repeat: the body has run; leave the loop when the condition holds.
+      if (block.unread) {
+        c.warn(RuleId::kReading, "the condition of the Repeat on line " +
+                                     std::to_string(block.line) +
+                                     " cannot be read; its test is left as written");
+      }
       c.emit("If " + block.condition);
       c.emit("Exit");
       c.emit("EndLoop");
@@ -240,8 +245,8 @@ void translateParsed(Context& c) {
     if (opensBlockAsWritten(c)) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
-        s.blocks.push_back(
-            Block{code::kRepeat, escaped(repeatCondition(c.text), s.options.spelling), c.line});
+        s.blocks.push_back(Block{
+            code::kRepeat, escaped(repeatCondition(c.text), s.options.spelling), c.line, true});
       } else {
         c.emit(escaped(c.text, s.options.spelling));
         s.blocks.push_back(Block{st.command == code::kThen ? code::kIf : st.command, {}, c.line});

@@ -37,6 +37,7 @@ struct Block {
   TokenCode kind = 0;     // kIf, kFor, kWhile, kRepeat
   std::string condition;  // a Repeat's, as TI-89 text
   long line = 0;          // of the statement that opened it
+  bool unread = false;    // a Repeat whose condition could not be read (kept as written)
 };
 
 struct Translation::State {
