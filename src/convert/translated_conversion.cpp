@@ -145,8 +145,10 @@ bool exactAlreadyRight(port::RuleId rule, std::string_view statement, bool typed
     case port::RuleId::kLists: {
       // Typed L1 to L6 name the TI-89's l1 to l6 as they are (the TI-89 reads names without
       // regard to case); only an element L1(I), a named list or a matrix need the translation.
+      // (L₁ to L₆ and ʟ have no TI-89 byte.)
       if (!typedText || s.find('[') != std::string_view::npos ||
-          s.find("|L") != std::string_view::npos || !plainAscii(s)) {
+          s.find("|L") != std::string_view::npos || s.find("\xE2\x82") != std::string_view::npos ||
+          s.find("\xCA\x9F") != std::string_view::npos) {
         return false;
       }
       for (std::size_t at = s.find('L'); at != std::string_view::npos; at = s.find('L', at + 1)) {

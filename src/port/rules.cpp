@@ -684,7 +684,11 @@ bool smallStatement(Context& c) {
   switch (st.command) {
     case code::kIsGreater:
     case code::kDsLess: {
-      if (st.args.size() != 2) return false;
+      if (st.args.size() != 2) {
+        c.emit(c.escape(c.text));
+        c.warn(RuleId::kSmall, "IS>( and DS<( need a variable and a value; left as written");
+        return true;
+      }
       const bool up = st.command == code::kIsGreater;
       const std::string v = c.print(st.args[0]);
       c.emit(v + (up ? "+1" : "-1") + arrow + v);

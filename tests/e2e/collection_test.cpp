@@ -413,6 +413,8 @@ TEST(Collection, UsageErrors) {
       {{"--to", "txt", "A.txt", "a.89p"}, 64, "quorlen convert: --to txt does not go with"},
       {{"-j", "x", "A.txt", "a.89p"}, 64, "quorlen convert: -j takes a number of jobs"},
       {{"A.txt", "--name"}, 64, "quorlen convert: --name needs a value\n"},
+      {{"A.txt", "Sin.89p"}, 64, "quorlen convert: \"sin\" is a name the TI-89 keeps for itself"},
+      {{"--verbose", "A.txt", "a.89p", "--bad"}, 64, "quorlen convert: unknown option --bad\n"},
       {{"A.txt", "out/"}, 1, "out/: error: no such folder\n"},
   };
   for (const Case& c : cases) {
