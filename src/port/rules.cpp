@@ -684,7 +684,10 @@ bool smallStatement(Context& c) {
   switch (st.command) {
     case code::kIsGreater:
     case code::kDsLess: {
-      if (st.args.size() != 2) {
+      // The test goes before the next statement, so it must read as a whole.
+      bool unread = false;
+      for (NodeId i = 0; i < c.e.size(); ++i) unread = unread || c.e[i].kind == NodeKind::kRaw;
+      if (st.args.size() != 2 || unread) {
         c.emit(c.escape(c.text));
         c.warn(RuleId::kSmall, "IS>( and DS<( need a variable and a value; left as written");
         return true;
