@@ -433,7 +433,7 @@ bool Channels::remove(const std::string& path, std::string_view name) {
     return true;
   }
   // A work file is deleted only while its name still stands for the file made here: a file put
-  // under that name since (by hand, or by another run once this one had let go) is not ours.
+  // under that name since (by hand, say) is not ours.
   auto made = madeWorkFiles_.find(path);
   if (made == madeWorkFiles_.end()) return false;
   const int e = drive_.removeIfSame(path, made->second.identity);

@@ -14,7 +14,7 @@ namespace quorlen {
 
 // Draws the output-name screen and reads the name; checks that the target file can be written and
 // creates it, empty, when it is missing. An existing target keeps its content until the second
-// pass writes it.
+// pass writes it. Neither name screen takes a work file, by its name or as another name of it.
 void askOutputName(RunState& state);
 // Draws the input-name screen (it shows the output name) and reads the input name. The output
 // file itself is not taken as the input (exit always is).
