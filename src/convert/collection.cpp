@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/file_names.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/program_source.h"
@@ -235,6 +236,13 @@ class Collection {
           item.targetPath = inFolder(plan_.targetPath, fileName + extension);
           item.variable = lowered(name);
           item.outputName = fileName;
+          if (!workFileName(fileName + extension).empty()) {
+            item.failure = errorLine(item.displayName,
+                                     item.targetPath +
+                                         " would be a work file of the interactive run: this "
+                                         "program is not written");
+            continue;
+          }
           break;
         }
         case TargetPlace::kStandardOutput:

@@ -278,6 +278,17 @@ TEST(Collection, TargetsThatAreSourcesAreLeftAlone) {
       << run.err;
   EXPECT_EQ(folder.read("GAME.txt"), kGame);
   EXPECT_EQ(folder.read("HELLO.txt"), kHello);
+  // Nor does a program become a work file of the interactive run.
+  std::filesystem::create_directory(folder.path() / "out");
+  folder.write("OUTSPUT.txt", kHello);
+  const HeadlessRun work = quorlen(folder, {"convert", "--to", "txt", "OUTSPUT.txt", "out"});
+  EXPECT_EQ(work.status, 1);
+  EXPECT_EQ(work.err,
+            "OUTSPUT.txt: error: out/OUTSPUT.txt would be a work file of the interactive run: this "
+            "program is not written\n");
+  EXPECT_TRUE(testing::namesIn(folder.path() / "out").empty());
+  std::filesystem::remove(folder.path() / "OUTSPUT.txt");
+  std::filesystem::remove(folder.path() / "out");
   const HeadlessRun group = quorlen(folder, {"convert", "GAME.txt", "GAME.txt"});
   EXPECT_EQ(group.status, 64);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"GAME.txt", "HELLO.txt"}));
