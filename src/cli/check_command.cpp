@@ -48,8 +48,8 @@ int check(const CollectionArguments& arguments) {
   CollectionPlan plan;
   plan.sources = arguments.files;
   plan.place = TargetPlace::kNowhere;
-  plan.options.kind = TargetKind::kTi89Program;
-  plan.options.exact = arguments.exact;
+  plan.kind = TargetKind::kTi89Program;
+  plan.convert.exact = arguments.exact;
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");

@@ -11,8 +11,12 @@
 namespace quorlen {
 
 std::span<const Command> commands() {
-  static const std::vector<Command> table = {{"convert", runConvertCommand},
-                                             {"check", runCheckCommand}};
+  static const std::vector<Command> table = {
+      {"convert", runConvertCommand, "[--to 89p|txt] [--name NAME] [-j N] SOURCE... TARGET",
+       "  quorlen convert GAME.8xp GAME.89p\n"
+       "  quorlen convert backup.8xg ~/ti89/\n"
+       "  cat GAME.8xp | quorlen convert - - --to txt\n"},
+      {"check", runCheckCommand, "[--name NAME] [-j N] SOURCE...", "  quorlen check *.8xp\n"}};
   return table;
 }
 
@@ -41,16 +45,27 @@ std::string usageText(std::span<const Command> table) {
   std::string text =
       "Usage: quorlen\n"
       "       quorlen --help | --version\n";
+  std::string examples;
   for (const Command& command : table) {
     text += "       quorlen ";
     text += command.name;
-    text += " ...\n";
+    text += ' ';
+    text += command.arguments.empty() ? "..." : command.arguments;
+    text += '\n';
+    examples += command.examples;
   }
   text +=
       "\n"
       "Converts a TI-83 Plus BASIC program text file of the current folder into a TI-89 BASIC\n"
       "program text file. The two program names are typed on its screens. When standard input\n"
       "is not a terminal, its bytes are the keys and the last screen goes to standard output.\n";
+  if (!examples.empty()) {
+    text +=
+        "\n"
+        "The commands work without any screen, on whole collections of programs; quorlen\n"
+        "COMMAND --help explains each. For example:\n";
+    text += examples;
+  }
   return text;
 }
 

@@ -19,6 +19,10 @@ struct Command {
   std::string_view name;
   // Gets the arguments after the command word; prints its own messages, gives the exit status.
   int (*run)(const std::vector<std::string>& args);
+  // Its arguments in the usage ("SOURCE... TARGET"), and a line of examples of it; "..." and
+  // none when empty.
+  std::string_view arguments = {};
+  std::string_view examples = {};
 };
 
 // The commands that can follow the program name.

@@ -134,8 +134,8 @@ int convert(const CollectionArguments& arguments) {
   plan.targetPath = arguments.files.back();
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
-  plan.options.exact = arguments.exact;
-  plan.options.notes = arguments.verbose;
+  plan.convert.exact = arguments.exact;
+  plan.convert.notes = arguments.verbose;
   const std::string& target = plan.targetPath;
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");
   if (fromStandardInput > 1) return usageError("- can stand for standard input only once");
@@ -148,17 +148,17 @@ int convert(const CollectionArguments& arguments) {
   if (target == "-") {
     if (several) return usageError("- as TARGET takes one SOURCE");
     plan.place = TargetPlace::kStandardOutput;
-    plan.options.kind = arguments.to == "89p" ? TargetKind::kTi89Program : TargetKind::kText;
+    plan.kind = arguments.to == "89p" ? TargetKind::kTi89Program : TargetKind::kText;
   } else if (isFolder(target)) {
     plan.place = TargetPlace::kFolder;
-    plan.options.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
+    plan.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
   } else if (target.ends_with('/')) {
     std::fprintf(stderr, "%s: error: no such folder\n", target.c_str());
     return kFailed;
   } else if (kind == ".89g") {
     if (arguments.to == "txt") return usageError("a .89g group file holds no .txt programs");
     plan.place = TargetPlace::kGroupFile;
-    plan.options.kind = TargetKind::kTi89Program;
+    plan.kind = TargetKind::kTi89Program;
   } else if (several) {
     return usageError("with several SOURCEs, TARGET must be a folder or a .89g group file");
   } else if (kind == ".txt" || kind == ".89p") {
@@ -170,7 +170,7 @@ int convert(const CollectionArguments& arguments) {
       return usageError("--to " + *arguments.to + " does not go with TARGET " + target);
     }
     plan.place = TargetPlace::kFile;
-    plan.options.kind = kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText;
+    plan.kind = kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText;
     const std::string variable = lowered(stem(fileName(target)));
     if (kind == ".89p" && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +

@@ -139,6 +139,7 @@ void HostFiles::watch() {
       continue;
     }
     // No write is under way once this lock is held, and none starts after it.
+    stopping_ = true;
     std::unique_lock lock(writing_);
     if (beforeStop_) beforeStop_();
     ::signal(signal, SIG_DFL);
@@ -181,6 +182,9 @@ std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
 }
 
 std::optional<std::string> HostFiles::write(const std::string& path, std::string_view bytes) {
+  // Once a stop signal is waiting for the writes under way, no other starts: this waits until
+  // the program ends.
+  if (stopping_) std::unique_lock wait(writing_);
   std::shared_lock lock(writing_);
   if (path == "-") {
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);

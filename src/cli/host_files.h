@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <shared_mutex>
@@ -36,8 +37,9 @@ class HostFiles : public CollectionFiles {
 
   std::function<void()> beforeStop_;
   std::shared_mutex writing_;  // shared by each write, taken whole by a stop signal
-  int signals_ = -1;           // a signalfd of the stop signals
-  int wake_ = -1;              // an eventfd that ends the watch
+  std::atomic<bool> stopping_{false};
+  int signals_ = -1;  // a signalfd of the stop signals
+  int wake_ = -1;     // an eventfd that ends the watch
   bool blocked_ = false;
   sigset_t before_{};  // the signal mask before
   mode_t newFileMode_ = 0644;

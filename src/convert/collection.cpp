@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/file_names.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/program_source.h"
@@ -110,7 +111,7 @@ struct Item {
 };
 
 bool needsTi89Name(const CollectionPlan& plan) {
-  return plan.options.kind == TargetKind::kTi89Program &&
+  return plan.kind == TargetKind::kTi89Program &&
          (plan.place == TargetPlace::kFolder || plan.place == TargetPlace::kGroupFile ||
           plan.place == TargetPlace::kStandardOutput);
 }
@@ -124,6 +125,10 @@ class Collection {
     readSources();
     nameTargets();
     result_.programs = items_.size();
+    // A thread of each conversion's own pays only for one large program; many programs keep the
+    // processors busy side by side, and its start would cost each of them more than it saves.
+    options_ = plan_.convert;
+    if (items_.size() > 1) options_.warningsOnOwnThread = false;
     runInOrder(
         items_.size(), plan_.jobs, [this](std::size_t i) { convert(items_[i]); },
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
@@ -215,7 +220,7 @@ class Collection {
   // would get one target.
   void nameTargets() {
     std::map<std::string, std::string> taken;  // target path or variable -> the program that has it
-    const std::string extension = plan_.options.kind == TargetKind::kText ? ".txt" : ".89p";
+    const std::string extension = plan_.kind == TargetKind::kText ? ".txt" : ".89p";
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       const std::string& name = item.program->targetName;
@@ -228,11 +233,17 @@ class Collection {
           break;
         }
         case TargetPlace::kFolder: {
-          const std::string fileName =
-              plan_.options.kind == TargetKind::kText ? name : lowered(name);
+          const std::string fileName = plan_.kind == TargetKind::kText ? name : lowered(name);
           item.targetPath = inFolder(plan_.targetPath, fileName + extension);
           item.variable = lowered(name);
           item.outputName = fileName;
+          if (!workFileName(fileName + extension).empty()) {
+            item.failure = errorLine(item.displayName,
+                                     item.targetPath +
+                                         " would be a work file of the interactive run: this "
+                                         "program is not written");
+            continue;
+          }
           break;
         }
         case TargetPlace::kStandardOutput:
@@ -267,13 +278,6 @@ class Collection {
                                               ": this program is not written");
         continue;
       }
-      if (!intoGroup) {
-        const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
-        if (existing && isSource(*existing)) {
-          item.failure = errorLine(item.displayName,
-                                   item.targetPath + " is one of the sources: it is not replaced");
-        }
-      }
     }
   }
 
@@ -286,6 +290,15 @@ class Collection {
     if (!item.failure.empty() || !item.program) return;
     ProgramSource& program = *item.program;
     try {
+      if (plan_.place == TargetPlace::kFolder) {
+        if (const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
+            existing && isSource(*existing)) {
+          item.messages = errorLine(item.displayName,
+                                    item.targetPath + " is one of the sources: it is not replaced");
+          item.remarks = true;
+          return;
+        }
+      }
       if (program.error) {
         item.messages = formatDiagnostics({*program.error}, false, item.displayName, "");
         item.remarks = true;
@@ -294,12 +307,11 @@ class Collection {
       const std::vector<Diagnostic>* tokenWarnings =
           program.fromProgramFile ? &program.tokenWarnings : nullptr;
       const ConvertOutcome outcome =
-          plan_.options.exact
+          options_.exact
               ? convertInMemory(std::move(program.text), program.programName, item.outputName,
-                                plan_.options.kind, item.variable, tokenWarnings)
+                                plan_.kind, item.variable, tokenWarnings, options_)
               : convertTranslated(std::move(program.text), program.programName, item.outputName,
-                                  plan_.options.kind, item.variable, tokenWarnings,
-                                  plan_.options.notes);
+                                  plan_.kind, item.variable, tokenWarnings, options_.notes);
       const bool aboutFile =
           plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
       item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
@@ -388,6 +400,7 @@ class Collection {
   std::vector<FileIdentity> sourceFiles_;
   std::vector<Ti89Program> group_;
   CollectionResult result_;
+  ConvertOptions options_;
 };
 
 std::string withCommas(std::size_t n) {

@@ -24,20 +24,14 @@ enum class TargetPlace {
   kNowhere,         // converted and reported, nothing written
 };
 
-// How each program is converted.
-struct ConvertOptions {
-  TargetKind kind = TargetKind::kTi89Program;
-  bool exact = false;  // the interactive run's conversion, not translated for the TI-89
-  bool notes = false;  // a note for each translation done
-};
-
 struct CollectionPlan {
   std::vector<std::string> sources;  // paths in the order given; "-" is standard input
   TargetPlace place = TargetPlace::kNowhere;
   std::string targetPath;
-  ConvertOptions options;
-  std::optional<std::string> stdinName;  // the name of the program on standard input
-  unsigned jobs = 1;                     // threads that convert at once
+  TargetKind kind = TargetKind::kTi89Program;  // the form of each program
+  ConvertOptions convert;                      // how each program is converted
+  std::optional<std::string> stdinName;        // the name of the program on standard input
+  unsigned jobs = 1;                           // threads that convert at once
 };
 
 // A file as the file system knows it, whatever path leads to it.

@@ -137,7 +137,8 @@ class Run {
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName,
-                               const std::vector<Diagnostic>* tokenWarnings) {
+                               const std::vector<Diagnostic>* tokenWarnings,
+                               const ConvertOptions& options) {
   ConvertOutcome result;
   const bool laterTokens = tokenWarnings == nullptr;
   Run run(std::move(sourceText), inputName, outputName);
@@ -148,7 +149,9 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
 
   bool failed = true;
   try {
-    runPasses(run.state, [&run, laterTokens] { run.startWarnings(laterTokens); });
+    runPasses(run.state, [&run, laterTokens, &options] {
+      if (options.warningsOnOwnThread) run.startWarnings(laterTokens);
+    });
     failed = false;
   } catch (const RunTimeError& e) {
     const RunState& state = run.state;

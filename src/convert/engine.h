@@ -27,6 +27,15 @@ struct ConvertOutcome {
   std::vector<std::string> programLines;
 };
 
+// How a conversion runs.
+struct ConvertOptions {
+  // The warnings are worked out on a thread of their own beside the passes: a gain for one large
+  // program, a loss when many conversions already run side by side.
+  bool warningsOnOwnThread = true;
+  bool exact = false;  // the interactive run's conversion, not translated for the TI-89
+  bool notes = false;  // translated: a note for each translation done
+};
+
 // Converts `sourceText` as the interactive run converts the program of input name `inputName`
 // into the target of output name `outputName`. For a TI-89 program file, `variableName` is its
 // name (lower case, valid). `tokenWarnings`, when given, are the warnings on the tokens of later
@@ -34,6 +43,7 @@ struct ConvertOutcome {
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName = "",
-                               const std::vector<Diagnostic>* tokenWarnings = nullptr);
+                               const std::vector<Diagnostic>* tokenWarnings = nullptr,
+                               const ConvertOptions& options = {});
 
 }  // namespace quorlen

@@ -283,6 +283,17 @@ TEST(Collection, TargetsThatAreSourcesAreLeftAlone) {
       << run.err;
   EXPECT_EQ(folder.read("GAME.txt"), kGame);
   EXPECT_EQ(folder.read("HELLO.txt"), kHello);
+  // Nor does a program become a work file of the interactive run.
+  std::filesystem::create_directory(folder.path() / "out");
+  folder.write("OUTSPUT.txt", kHello);
+  const HeadlessRun work = quorlen(folder, {"convert", "--to", "txt", "OUTSPUT.txt", "out"});
+  EXPECT_EQ(work.status, 1);
+  EXPECT_EQ(work.err,
+            "OUTSPUT.txt: error: out/OUTSPUT.txt would be a work file of the interactive run: this "
+            "program is not written\n");
+  EXPECT_TRUE(testing::namesIn(folder.path() / "out").empty());
+  std::filesystem::remove(folder.path() / "OUTSPUT.txt");
+  std::filesystem::remove(folder.path() / "out");
   const HeadlessRun group = quorlen(folder, {"convert", "GAME.txt", "GAME.txt"});
   EXPECT_EQ(group.status, 64);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"GAME.txt", "HELLO.txt"}));
@@ -485,6 +496,7 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   for (int i = 0; i < 24; ++i) {
     args.push_back("BIG" + std::to_string(i) + ".txt");
     folder.write(args.back(), big);
+    folder.write("out/" + args.back(), "old\r\n");
   }
   args.push_back("out");
   const pid_t pid = ::fork();
@@ -519,8 +531,10 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   }
   ASSERT_TRUE(seen) << "no temporary file was seen while the program ran";
   EXPECT_FALSE(temporaryExists());
+  // Each target is as it was or complete.
   for (const std::string& name : testing::namesIn(folder.path() / "out")) {
-    EXPECT_TRUE(folder.read("out/" + name).value_or("").ends_with("\\STOP92\\\r\n")) << name;
+    const std::string bytes = folder.read("out/" + name).value_or("");
+    EXPECT_TRUE(bytes == "old\r\n" || bytes.ends_with("\\STOP92\\\r\n")) << name;
   }
 }
 

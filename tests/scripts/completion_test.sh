@@ -38,7 +38,9 @@ expect quorlen check "" -- GAME.8xp BACKUP.8XG demo.txt ti89
 expect quorlen convert --to "" -- 89p txt
 expect quorlen convert --to t -- txt
 expect quorlen convert -j "" --
-expect quorlen convert --v -- --verbose
+expect quorlen convert --n -- --name
+expect quorlen convert - -- --to --name -j --help
+expect quorlen check - -- --name -j --help
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion_test: ok"
