@@ -287,8 +287,20 @@ int main(int argc, char** argv) {
                "for f in TEXT*.txt PROG*.8xp; do \"$0\" convert \"$f\" ../loop; done", binary})
             .wall;
 
-    // Each program alone, in this process: what one conversion costs without a process.
+    // The same without writing (check): how the conversions alone go side by side, apart from
+    // the folder that every target of the one command goes into.
+    std::vector<std::string> checking = {binary, "check", "-j", std::to_string(jobs)};
+    checking.insert(checking.end(), names.begin(), names.end());
+    Timing check{1e300, 0};
+    for (int i = 0; i < repeat; ++i) {
+      const Timing run = timed(sources, checking);
+      if (run.wall < check.wall) check = run;
+    }
+
+    // Each program alone, in this process: what one conversion costs without a process, with
+    // its target and without.
     double sum = 0;
+    double checkSum = 0;
     NoReport report;
     HostFiles files;  // the command's own reading and writing
     for (const std::string& name : names) {
@@ -297,9 +309,13 @@ int main(int argc, char** argv) {
       plan.place = TargetPlace::kFolder;
       plan.targetPath = (folder.path() / "single").string();
       plan.jobs = 1;
-      const auto start = Clock::now();
+      auto start = Clock::now();
       runCollection(plan, files, report);
       sum += seconds(Clock::now() - start);
+      plan.place = TargetPlace::kNowhere;
+      start = Clock::now();
+      runCollection(plan, files, report);
+      checkSum += seconds(Clock::now() - start);
     }
 
     const bool same = sameFolders(folder.path() / "one", folder.path() / "loop") &&
@@ -319,6 +335,11 @@ int main(int argc, char** argv) {
         "sum of single conversions      %8.3f s  (/ %u jobs = %.3f s: one command %.2f "
         "times that; / %.1f busy = %.3f s: %.2f times)\n",
         sum, jobs, sum / jobs, overSum, busy, sum / busy, one.wall / (sum / busy));
+    std::printf(
+        "check, nothing written, best   %8.3f s  (%.2f s of processor time; the sum of single "
+        "checks %.3f s / %u jobs = %.3f s: %.2f times that)\n",
+        check.wall, check.processor, checkSum, jobs, checkSum / jobs,
+        check.wall / (checkSum / jobs));
     std::printf("targets %s\n", same ? "equal" : "DIFFER");
     if (!same || speedUp < kLeastSpeedUp || overSum > kMostOverSum) {
       std::printf("FAIL\n");

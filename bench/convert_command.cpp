@@ -1,5 +1,6 @@
 // The convert command against the headless interactive run, on the same generated program and
-// in one run: both as the built program in a process of its own, on the real disk.
+// in one run: each as the built program in a process of its own, on the real disk. convert runs
+// twice: --exact (the interactive run's conversion) and translating for the TI-89.
 //
 //   convert_command                  1,000,000 statements
 //   convert_command --statements N   another size
@@ -9,8 +10,8 @@
 //                                    fails when its peak memory is over 16 MiB at 1,000,000
 //                                    statements or over 64 MiB at 10,000,000
 //
-// Fails (status 1) when convert takes longer than the interactive run, or when the two targets
-// differ.
+// Fails (status 1) when convert --exact takes longer than the interactive run, when their two
+// targets differ, or when translating takes more than 1.5 times as long as --exact.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -137,20 +138,26 @@ int main(int argc, char** argv) {
 
     double interactive = 1e300;
     double command = 1e300;
+    double translating = 1e300;
     for (int i = 0; i < repeat; ++i) {
       interactive = std::min(interactive, timed(folder.path(), {binary}, keys));
       command = std::min(
-          command,
-          timed(folder.path(), {binary, "convert", "PROG.txt", "cmd/OUT.txt"}, "/dev/null"));
+          command, timed(folder.path(), {binary, "convert", "--exact", "PROG.txt", "cmd/OUT.txt"},
+                         "/dev/null"));
+      translating = std::min(
+          translating,
+          timed(folder.path(), {binary, "convert", "PROG.txt", "cmd/T89.txt"}, "/dev/null"));
     }
     const bool same =
         contents(folder.path() / "OUT.txt") == contents(folder.path() / "cmd/OUT.txt");
     std::printf("%ld statements, best of %d\n", written, repeat);
     std::printf("headless interactive run  %8.3f s\n", interactive);
-    std::printf("quorlen convert           %8.3f s  (%.2f of the interactive run)\n", command,
+    std::printf("quorlen convert --exact   %8.3f s  (%.2f of the interactive run)\n", command,
                 command / interactive);
+    std::printf("quorlen convert           %8.3f s  (%.2f of --exact, at most 1.50)\n", translating,
+                translating / command);
     std::printf("targets %s\n", same ? "equal" : "DIFFER");
-    if (!same || command > interactive) {
+    if (!same || command > interactive || translating > 1.5 * command) {
       std::printf("FAIL\n");
       return 1;
     }

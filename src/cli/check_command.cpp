@@ -16,15 +16,19 @@ constexpr int kNothingToSay = 0;
 constexpr int kRemarks = 1;
 constexpr int kUsage = 64;
 
-constexpr const char* kUsageLine = "usage: quorlen check [--name NAME] [-j N] SOURCE...\n";
+constexpr const char* kUsageLine =
+    "usage: quorlen check [--exact] [--name NAME] [-j N] SOURCE...\n";
 
 constexpr const char* kHelp =
     "\n"
     "Reads and converts every program of every SOURCE as quorlen convert does into TI-89\n"
-    "program files, prints the warnings and errors on standard error, and writes nothing.\n"
+    "program files, translating them for the TI-89, prints the warnings and errors on\n"
+    "standard error, and writes nothing. A warning is what the translation leaves to you.\n"
     "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
     "The names of the programs are checked only where a target gets them, by convert.\n"
     "\n"
+    "  --exact       check the conversion of the interactive run instead: a warning for\n"
+    "                every line the TI-89 rejects or runs otherwise as it is converted\n"
     "  --name NAME   the name of the program on standard input in the messages\n"
     "  -j N          check N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
@@ -45,6 +49,7 @@ int check(const CollectionArguments& arguments) {
   plan.sources = arguments.files;
   plan.place = TargetPlace::kNowhere;
   plan.kind = TargetKind::kTi89Program;
+  plan.convert.exact = arguments.exact;
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");

@@ -84,6 +84,10 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       parsed.help = true;
       continue;
     }
+    if (arg == "--exact" || (withTo && arg == "--verbose")) {
+      (arg == "--exact" ? parsed.exact : parsed.verbose) = true;
+      continue;
+    }
     // An option's value follows it, or stands after "=" (after -j also straight after it).
     std::string option = arg;
     std::optional<std::string> value;

@@ -13,11 +13,13 @@ struct CollectionArguments {
   std::optional<std::string> to;    // --to: "89p" or "txt"
   std::optional<std::string> name;  // --name: the program on standard input
   std::optional<unsigned> jobs;     // -j
+  bool exact = false;               // --exact: not translated for the TI-89
+  bool verbose = false;             // --verbose (convert): a note for each translation
   bool help = false;                // --help or -h
   std::string error;                // a usage error, or ""
 };
 
-// `withTo`: whether --to is an option of the command.
+// `withTo`: whether --to and --verbose are options of the command (convert).
 CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo);
 
 // The processors this program may run on.

@@ -24,11 +24,15 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
 constexpr const char* kUsageLine =
-    "usage: quorlen convert [--to 89p|txt] [--name NAME] [-j N] SOURCE... TARGET\n";
+    "usage: quorlen convert [--exact] [--verbose] [--to 89p|txt] [--name NAME] [-j N] SOURCE...\n"
+    "                       TARGET\n";
 
 constexpr const char* kHelp =
     "\n"
-    "Converts TI-83 Plus programs into TI-89 programs, without any screen or key.\n"
+    "Converts TI-83 Plus programs into TI-89 programs, without any screen or key, and\n"
+    "translates them for the TI-89: what the TI-89 does otherwise (getKey and its key codes,\n"
+    "Output( in pixels, lists, Repeat, randInt(, Text(, strings, labels, ...) is written in\n"
+    "its TI-89 form. The framing lines of a .txt stay; the credit line becomes a comment.\n"
     "\n"
     "SOURCE  program text (any line ends; UTF-8, or the single bytes 252, 193 and 248 for the\n"
     "        store arrow, theta and the not-equal sign), or a TI-83 Plus file (.8xp, or a group\n"
@@ -36,9 +40,9 @@ constexpr const char* kHelp =
     "        converted in its order; a variable that is not a program is skipped with a note\n"
     "        -          standard input, text or a program file; named STDIN in messages and\n"
     "                   prgm in the framing of a .txt unless --name NAME is given\n"
-    "TARGET  NAME.txt   the TI-89 program text file that the interactive run writes, with the\n"
-    "                   name of SOURCE (without its extension) as the program converted and\n"
-    "                   NAME as the program written\n"
+    "TARGET  NAME.txt   a TI-89 program text file (with --exact, the one the interactive run\n"
+    "                   writes), with the name of SOURCE (without its extension) as the\n"
+    "                   program converted and NAME as the program written\n"
     "        NAME.89p   a TI-89 program file for the link software: the program as text,\n"
     "                   variable NAME in small letters (1 to 8 letters, digits or _, a letter\n"
     "                   first) in folder main\n"
@@ -50,20 +54,25 @@ constexpr const char* kHelp =
     "        -          standard output: the .txt form, or the .89p with --to 89p\n"
     "Several SOURCEs need a FOLDER or a .89g file as TARGET.\n"
     "\n"
+    "  --exact       the conversion of the interactive run, byte for byte, not translated;\n"
+    "                a warning for every line the TI-89 rejects or runs otherwise in it\n"
+    "  --verbose     also a note for each translation, SOURCE:LINE: note: TEXT\n"
     "  --to 89p|txt  the form of each program in a FOLDER (default 89p) or on standard output\n"
     "                (default txt)\n"
     "  --name NAME   the name of the program on standard input; a .89p needs one\n"
     "  -j N          convert N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
     "\n"
-    "Every statement that the TI-89 will reject or run differently gets a warning on standard\n"
-    "error, SOURCE:LINE: warning: TEXT, saying what to write instead; in a file of several\n"
-    "programs SOURCE is FILE(NAME). Errors are shown as SOURCE:LINE: error: TEXT, and then\n"
+    "What the translation cannot do safely gets a warning on standard error, SOURCE:LINE:\n"
+    "warning: TEXT [RULE], saying what is left to you; in a file of several programs SOURCE\n"
+    "is FILE(NAME). Errors are shown as SOURCE:LINE: error: TEXT, and then\n"
     "nothing is written for that program; the others go on. Two programs that would get one\n"
     "target are an error for the second. A target is replaced only at the end of a conversion\n"
-    "that succeeded; no work file is left behind. With more than one program a last line\n"
-    "counts them (2,000 programs: 1,987 converted, 13 failed), and on a terminal a progress\n"
-    "line shows the program being converted.\n"
+    "that succeeded; no work file is left behind. Blocks that do not balance and, in a .89p,\n"
+    "characters with no TI-89 byte (each one named) are errors. A .89p name that the TI-89\n"
+    "keeps for itself (sin, line, ans, ...) is a usage error. With more than one program a\n"
+    "last line counts them (2,000 programs: 1,987 converted, 13 failed), and on a terminal a\n"
+    "progress line shows the program being converted.\n"
     "\n"
     "Exit status: 0 every program converted (with or without warnings), 1 an error in any, 64\n"
     "usage error.\n"
@@ -72,7 +81,8 @@ constexpr const char* kHelp =
     "  quorlen convert GAME.8xp GAME.89p   then send GAME.89p with the link software\n"
     "  quorlen convert backup.8xg ~/ti89/  every program of a backup group, one file each\n"
     "  quorlen convert *.8xp ALL.89g       a whole folder as one group file\n"
-    "  cat GAME.8xp | quorlen convert - - --to txt\n";
+    "  cat GAME.8xp | quorlen convert - - --to txt\n"
+    "  quorlen convert --exact GAME.txt OUT.txt   as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
   std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), kUsageLine);
@@ -124,6 +134,8 @@ int convert(const CollectionArguments& arguments) {
   plan.targetPath = arguments.files.back();
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
+  plan.convert.exact = arguments.exact;
+  plan.convert.notes = arguments.verbose;
   const std::string& target = plan.targetPath;
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");
   if (fromStandardInput > 1) return usageError("- can stand for standard input only once");
@@ -163,6 +175,11 @@ int convert(const CollectionArguments& arguments) {
     if (kind == ".89p" && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +
                         "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first");
+    }
+    if (kind == ".89p" && isReservedTi89Name(variable)) {
+      return usageError("\"" + variable +
+                        "\" is a name the TI-89 keeps for itself: a program of that name could "
+                        "not be run; choose another");
     }
   } else {
     return usageError("TARGET must end in .txt, .89p or .89g, or be a folder");

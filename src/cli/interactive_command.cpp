@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,8 @@
 #include "base/random.h"
 #include "base/stop.h"
 #include "calc/program_file_drive.h"
+#include "calc/ti83_program.h"
+#include "convert/translated_conversion.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
 #include "terminal/terminal.h"
@@ -106,6 +110,65 @@ class RedirectedOutput {
 std::string terminalType() {
   const char* type = std::getenv("TERM");
   return type != nullptr ? type : "";
+}
+
+// The run's source as the splitter read it, one line ended by CR LF for each of its lines, or
+// nothing when it cannot be read again.
+std::optional<std::string> sourceLines(Channels& channels, const std::string& name) {
+  try {
+    channels.openInput(name, 1);
+    std::string text;
+    while (!channels.atEnd(1)) {
+      text += channels.readSourceLine(1);
+      text += "\r\n";
+    }
+    channels.closeChannels({1});
+    return text;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Whether the host file of a source channel name is program text (not a program file that the
+// run read through the drive of program files).
+bool typedSource(Drive& host, const std::string& name) {
+  try {
+    Channels plain(host);
+    plain.openInput(name, 1);
+    std::string first = plain.atEnd(1) ? std::string() : plain.readLine(1);
+    return !beginsAsCalcFile(first);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' ||
+           c == '/';
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// After a run that converted a program: how many of its lines the TI-89 rejects or runs
+// otherwise as converted, and the command that translates them; "" when there are none.
+std::string translationHint(const RunState& state, Channels& channels, Drive& host) {
+  if (state.step != PassStep::kSecondPass || state.inputName.empty()) return "";
+  const std::string source = state.sourceFile();
+  std::optional<std::string> text = sourceLines(channels, source);
+  if (!text) return "";
+  const bool typed = typedSource(host, source);
+  const long lines = sourceStatementsToTranslate(std::move(*text), typed);
+  if (lines == 0) return "";
+  const std::string sourceName = state.inputName + (typed ? ".txt" : ".8xp");
+  const std::string targetName = state.outputName + ".txt";
+  // Short, so that with short names it fits one row below the last screen.
+  return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+         " to translate for TI-89: quorlen convert " + shellWord(sourceName) + " " +
+         shellWord(targetName);
 }
 
 int fail(const std::string& message) {
@@ -219,6 +282,14 @@ int runInteractiveCommand() {
   if (state.endingError)
     std::fprintf(stderr, "quorlen: %s\n", causeLine(*state.endingError).c_str());
   if (!stray.empty()) std::fprintf(stderr, "quorlen: %s\n", stray.c_str());
+  if (status == kExitFinished && !state.endingError) {
+    try {
+      const std::string hint = translationHint(state, channels, host);
+      if (!hint.empty()) std::fprintf(stderr, "quorlen: %s\n", hint.c_str());
+    } catch (...) {
+      // Only a hint: the run has ended as it did either way.
+    }
+  }
   return status;
 }
 

@@ -6,13 +6,16 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "base/file_names.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/program_source.h"
 #include "convert/spool.h"
+#include "convert/translated_conversion.h"
 
 namespace quorlen {
 
@@ -109,6 +112,18 @@ struct Item {
   bool remarks = false;
   std::vector<std::string> lines;  // for a group file
 };
+
+// The bytes of a file, read whole; throws std::system_error when they cannot be read.
+std::string wholeFile(ConversionFile& file) {
+  std::string bytes;
+  char block[65536];
+  for (std::size_t got = 0;; bytes.append(block, got)) {
+    if (const int e = file.readAt(bytes.size(), block, sizeof block, got)) {
+      throw std::system_error(e, std::generic_category(), "reading");
+    }
+    if (got == 0) return bytes;
+  }
+}
 
 bool needsTi89Name(const CollectionPlan& plan) {
   return plan.kind == TargetKind::kTi89Program &&
@@ -254,6 +269,13 @@ class Collection {
           item.targetPath = inFolder(plan_.targetPath, fileName + extension);
           item.variable = lowered(name);
           item.outputName = fileName;
+          if (!workFileName(fileName + extension).empty()) {
+            item.failure = errorLine(item.displayName,
+                                     item.targetPath +
+                                         " would be a work file of the interactive run: this "
+                                         "program is not written");
+            continue;
+          }
           break;
         }
         case TargetPlace::kStandardOutput:
@@ -314,13 +336,23 @@ class Collection {
         item.remarks = true;
         return;
       }
-      if (program.stream) {
+      if (program.stream && options_.exact) {
         convertStreamed(item, program);
         return;
       }
-      const ConvertOutcome outcome = convertInMemory(
-          std::move(program.text), program.programName, item.outputName, plan_.kind, item.variable,
-          program.fromProgramFile ? &program.tokenWarnings : nullptr, options_);
+      // The translation holds the program in memory: a streamed source is read whole for it.
+      if (program.stream) {
+        program.text = wholeFile(*program.stream);
+        program.stream.reset();
+      }
+      const std::vector<Diagnostic>* tokenWarnings =
+          program.fromProgramFile ? &program.tokenWarnings : nullptr;
+      const ConvertOutcome outcome =
+          options_.exact
+              ? convertInMemory(std::move(program.text), program.programName, item.outputName,
+                                plan_.kind, item.variable, tokenWarnings, options_)
+              : convertTranslated(std::move(program.text), program.programName, item.outputName,
+                                  plan_.kind, item.variable, tokenWarnings, options_.notes);
       const bool aboutFile =
           plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
       item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
@@ -501,7 +533,7 @@ void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
     text += ':';
     text += std::to_string(d.line);
   }
-  text += d.isError ? ": error: " : ": warning: ";
+  text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
   text += d.text;
   text += '\n';
 }

@@ -19,13 +19,13 @@
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/spool.h"
+#include "convert/translated_conversion.h"
 #include "passes/blocks.h"
 #include "passes/framing.h"
 #include "passes/pass_order.h"
 #include "passes/run_state.h"
 #include "passes/second_pass.h"
 #include "passes/source_map.h"
-#include "port/warnings.h"
 
 namespace quorlen {
 
@@ -96,22 +96,31 @@ std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
       detail.find(ConversionDrive::kSourceName) != std::string::npos) {
     return Diagnostic{0, true, reason};
   }
-  return Diagnostic{0, true, "cannot write: " + reason, true};
+  return Diagnostic{0, true, "cannot write: " + reason, false, true};
 }
 
-// The warnings of every statement of the statement file, in the order of the lines.
+// The warnings of every statement of the statement file, in the order of the lines. They come
+// in the order of the statements, which is that of the lines but for a few found later; only
+// then are they all read back and sorted.
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
-                          DiagnosticSpool& found) {
-  FileLines statements(statementFile);
-  SourceMap::StatementLines lineOf(lines);
-  long n = 0;
-  for (std::string_view statement; statements.next(statement);) {
-    ++n;
-    for (std::string& text : statementWarnings(statement, laterTokens)) {
-      found.add(Diagnostic{lineOf.of(n), false, std::move(text)});
-    }
+                          DiagnosticSpool& found, const MakeConversionFile& make) {
+  bool inOrder = true;
+  long last = 0;
+  exactWarnings(statementFile, lines, laterTokens, [&](Diagnostic d) {
+    inOrder = inOrder && d.line >= last;
+    last = d.line;
+    found.add(d);
+  });
+  if (inOrder) return;
+  std::vector<Diagnostic> all;
+  {
+    DiagnosticSpool::Reader reader = found.reader();
+    for (Diagnostic d; reader.next(d);) all.push_back(std::move(d));
   }
-  if (statements.error() != 0) failedRead(statements.error());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Diagnostic& x, const Diagnostic& y) { return x.line < y.line; });
+  found = DiagnosticSpool(make);
+  for (const Diagnostic& d : all) found.add(d);
 }
 
 class Run {
@@ -138,7 +147,7 @@ class Run {
     if (statements == nullptr) return;
     warnings = std::jthread([this, statements, laterTokens] {
       try {
-        statementDiagnostics(*statements, lines, laterTokens, warningMessages);
+        statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile);
       } catch (...) {
         warningsFailed = std::current_exception();
       }
@@ -146,6 +155,9 @@ class Run {
   }
 
   ConversionDrive& drive_;
+  MakeConversionFile makeFile = [this](std::unique_ptr<ConversionFile>& f) {
+    return drive_.makeFile(f);
+  };
   ScriptedKeys keys;  // none: no step of the passes waits for a key
   RunOnDrive run;
   RunState& state;
@@ -246,13 +258,10 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       }
   } catch (const UnbalancedBlocks& blocks) {
     if (blocks.extraEnd != 0) {
-      error(run.lines.ofWorkLine(blocks.extraEnd),
-            "End closes no block: there are more End's than For('s, If … Then's, While's and "
-            "Repeat's; remove it or open its block");
+      error(run.lines.ofWorkLine(blocks.extraEnd), strayEndText());
     }
     blocks.openBlocks.forEach([&](BlockKind blockKindOpen, std::int64_t workLine) {
-      error(run.lines.ofWorkLine(static_cast<long>(workLine)),
-            std::string(blockKind(blockKindOpen).sourceName) + " is never closed: add an End");
+      error(run.lines.ofWorkLine(static_cast<long>(workLine)), unclosedBlockText(blockKindOpen));
     });
   } catch (const ProgramEnd&) {
     error(0, "the conversion ended early");
@@ -267,7 +276,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   if (run.warnings.joinable()) {
     run.warnings.join();
   } else if (ConversionFile* statements = drive.file(std::string(kStatementFileName))) {
-    statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages);
+    statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make);
   }
   if (run.warningsFailed) std::rethrow_exception(run.warningsFailed);
   if (request.tokenWarnings != nullptr) {
@@ -302,11 +311,13 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
-        targetMessages.add(Diagnostic{run.lines.ofWorkLine(framing.programTextFrom + e.line), true,
-                                      noByteText(e.character)});
+        for (const Ti89MissingChar& m : e.characters) {
+          targetMessages.add(Diagnostic{run.lines.ofWorkLine(framing.programTextFrom + m.line),
+                                        true, noByteText(m.character)});
+        }
       } catch (const CalcFileError& e) {
         result.targetError = true;
-        targetMessages.add(Diagnostic{0, true, e.what(), true});
+        targetMessages.add(Diagnostic{0, true, e.what(), false, true});
       }
     }
   }

@@ -26,6 +26,8 @@ struct ConvertOptions {
   // The warnings are worked out on a thread of their own beside the passes: a gain for one large
   // program, a loss when many conversions already run side by side.
   bool warningsOnOwnThread = true;
+  bool exact = false;  // the interactive run's conversion, not translated for the TI-89
+  bool notes = false;  // translated: a note for each translation done
 };
 
 struct ConversionRequest {

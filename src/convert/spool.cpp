@@ -83,19 +83,20 @@ bool ByteSpool::Reader::piece(std::string_view& bytes) {
 
 void DiagnosticSpool::add(const Diagnostic& d) {
   // The line, whether it is an error, the length of the text, the text.
-  char head[14];
+  char head[15];
   const auto line = static_cast<std::int64_t>(d.line);
   const auto size = static_cast<std::uint32_t>(d.text.size());
   std::memcpy(head, &line, 8);
   head[8] = d.isError ? 1 : 0;
   std::memcpy(head + 9, &size, 4);
   head[13] = d.aboutTarget ? 1 : 0;
+  head[14] = d.isNote ? 1 : 0;
   bytes_.append(std::string_view(head, sizeof head));
   bytes_.append(d.text);
 }
 
 bool DiagnosticSpool::Reader::next(Diagnostic& d) {
-  char head[14];
+  char head[15];
   if (!bytes_.read(head, sizeof head)) return false;
   std::int64_t line = 0;
   std::uint32_t size = 0;
@@ -104,6 +105,7 @@ bool DiagnosticSpool::Reader::next(Diagnostic& d) {
   d.line = static_cast<long>(line);
   d.isError = head[8] != 0;
   d.aboutTarget = head[13] != 0;
+  d.isNote = head[14] != 0;
   d.text.resize(size);
   return bytes_.read(d.text.data(), size);
 }

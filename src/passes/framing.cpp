@@ -4,28 +4,34 @@
 
 namespace quorlen {
 
+std::array<std::string, kHeaderLines - 1> headerLines(std::string_view inputName,
+                                                      std::string_view outputName) {
+  return {"\\START92\\",
+          "\\COMMENT=89 code by Orvane",
+          "\\NAME=" + std::string(inputName),
+          "\\FILE=" + std::string(outputName) + ".89P",
+          "()",
+          "Prgm"};
+}
+
 void writeHeader(RunState& state) {
   Channels& ch = state.channels;
-  ch.writeLine(2, "\\START92\\");
-  ch.writeLine(2, "\\COMMENT=89 code by Orvane");
-  // The name line goes out in two writes; the file holds the same bytes either way.
-  ch.writeText(2, "\\NAME=");
-  ch.writeLine(2, state.inputName);
-  ch.writeLine(2, "\\FILE=" + state.outputName + ".89P");
-  state.framing.programTextFrom = ch.lineCount(2);
-  ch.writeLine(2, "()");
-  ch.writeLine(2, "Prgm");
-  ch.writeLine(2, "Disp \"89 Code By Orvane\"");
+  const auto header = headerLines(state.inputName, state.outputName);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i + 1 == kProgramTextHeaderLine) state.framing.programTextFrom = ch.lineCount(2);
+    ch.writeLine(2, header[i]);
+  }
+  ch.writeLine(2, kCreditLine);
   state.framing.statementsFrom = ch.lineCount(2);
 }
 
 void writeFooter(RunState& state) {
   Channels& ch = state.channels;
   state.framing.statementsTo = ch.lineCount(2);
-  ch.writeLine(2, "EndPrgm");
-  state.framing.programTextTo = ch.lineCount(2);
-  ch.writeLine(2, "");
-  ch.writeLine(2, "\\STOP92\\");
+  for (std::size_t i = 0; i < kFooter.size(); ++i) {
+    ch.writeLine(2, kFooter[i]);
+    if (i + 1 == kProgramTextFooterLines) state.framing.programTextTo = ch.lineCount(2);
+  }
 }
 
 void copyToTarget(RunState& state) {

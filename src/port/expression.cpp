@@ -463,7 +463,10 @@ class Parser {
         n.code = x->code;
         if (x->code == 0) n.text = std::string(x->text);
         const NodeId call = withItems(std::move(n), LexKind::kClose);
-        if (call != kFailed) e_[call].type = callType(e_, call);
+        if (call == kFailed) return kFailed;
+        // not( takes one value, which the TI-89's prefix not needs.
+        if (e_[call].code == code::kNot && e_[call].count != 1) return kFailed;
+        e_[call].type = callType(e_, call);
         return call;
       }
       case LexKind::kOpen: {

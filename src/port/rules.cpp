@@ -376,7 +376,7 @@ NodeId conditionsRewrite(Context& c, NodeId id) {
 
 bool repeatStatement(Context& c) {
   if (c.st.command != code::kRepeat) return false;
-  Block block{code::kRepeat, {}};
+  Block block{code::kRepeat, {}, c.line};
   if (!c.st.args.empty()) c.printTo(rulework::condition(c, c.st.args[0]), block.condition);
   c.state.blocks.push_back(std::move(block));
   c.emit("Loop");
@@ -386,8 +386,29 @@ bool repeatStatement(Context& c) {
 
 // ---- 8 labels ----
 
+// A name of letters, digits and theta, as labels and programs have; 1 to `most` of them.
+bool isPlainName(std::string_view name, std::size_t most) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < name.size(); ++count) {
+    const char ch = name[i];
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+      ++i;
+    } else if (name.compare(i, 2, "\xCE\xB8") == 0) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return count >= 1 && count <= most;
+}
+
 bool labelsStatement(Context& c) {
   if (c.st.command != code::kLbl && c.st.command != code::kGoto) return false;
+  if (!isPlainName(c.st.rest, 8)) {
+    c.emit(c.escape(c.text));
+    c.warn(RuleId::kLabels, "no label name of letters and digits; left as written");
+    return true;
+  }
   const std::string target = rulework::label(c.st.rest);
   if (!c.st.rest.empty() && c.st.rest[0] >= '0' && c.st.rest[0] <= '9') c.note(RuleId::kLabels);
   c.emit((c.st.command == code::kLbl ? "Lbl " : "Goto ") + c.escape(target));
@@ -663,7 +684,14 @@ bool smallStatement(Context& c) {
   switch (st.command) {
     case code::kIsGreater:
     case code::kDsLess: {
-      if (st.args.size() != 2) return false;
+      // The test goes before the next statement, so it must read as a whole.
+      bool unread = false;
+      for (NodeId i = 0; i < c.e.size(); ++i) unread = unread || c.e[i].kind == NodeKind::kRaw;
+      if (st.args.size() != 2 || unread) {
+        c.emit(c.escape(c.text));
+        c.warn(RuleId::kSmall, "IS>( and DS<( need a variable and a value; left as written");
+        return true;
+      }
       const bool up = st.command == code::kIsGreater;
       const std::string v = c.print(st.args[0]);
       c.emit(v + (up ? "+1" : "-1") + arrow + v);
@@ -674,6 +702,11 @@ bool smallStatement(Context& c) {
       return true;
     }
     case code::kProgram: {
+      if (!isPlainName(st.rest, 8)) {
+        c.emit(c.escape(c.text));
+        c.warn(RuleId::kSmall, "no program name of letters and digits; left as written");
+        return true;
+      }
       std::string name = rulework::label(st.rest);
       c.emit(c.escape(name) + "()");
       c.note(RuleId::kSmall);

@@ -31,7 +31,7 @@ class Trie {
   Trie() {
     std::vector<BuildNode> build(1);
     auto insert = [&build](std::string_view spelling, TokenCode code, bool programToo,
-                           bool override) {
+                           bool override, bool textToo = true) {
       std::size_t node = 0;
       for (char c : spelling) {
         const auto b = static_cast<unsigned char>(c);
@@ -44,7 +44,7 @@ class Trie {
       }
       BuildNode& end = build[node];
       if (programToo && end.program == kNone) end.program = code;
-      if (override || end.text == kNone) end.text = code;
+      if (textToo && (override || end.text == kNone)) end.text = code;
     };
     // Rows that share a text: the plain character (the row whose ASCII form is the text) wins,
     // else the first row; a program file's text reads the same way as the test encoder writes.
@@ -55,8 +55,19 @@ class Trie {
       auto [at, added] = chosen.emplace(row.text, i);
       if (!added && row.ascii == row.text) at->second = i;
     }
-    for (const auto& [text, i] : chosen)
-      insert(text, codeOf(tables::kTi83Tokens[i].bytes), true, false);
+    // In typed text, a token of a later model spelled only in capitals and digits (BLUE, RED)
+    // is the variables it spells, as the TI-83 Plus reads what its user typed.
+    auto capitalsOnly = [](std::string_view text) {
+      for (char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')) return false;
+      }
+      return true;
+    };
+    for (const auto& [text, i] : chosen) {
+      const Ti83Token& row = tables::kTi83Tokens[i];
+      insert(text, codeOf(row.bytes), true, false,
+             row.model == "TI-83+" || !capitalsOnly(row.text));
+    }
     // Typed text also reads the ASCII spellings of the TI-83 Plus's own tokens; they win over a
     // character of the same spelling (so "~" is the negation sign there).
     for (std::size_t i = 0; i < tables::kTi83TokenCount; ++i) {

@@ -4,6 +4,7 @@
 
 #include "port/rules.h"
 #include "port/translation_context.h"
+#include "port/warnings.h"
 
 namespace quorlen::port {
 
@@ -182,6 +183,21 @@ std::string escaped(std::string_view text, Spelling spelling) {
   return out;
 }
 
+// A statement that could not be read opens a block when its first token does (an If that ends
+// in Then, For(, While, Repeat, or a Then of its own).
+bool opensBlockAsWritten(const Context& c) {
+  const std::vector<Lexeme>& x = c.state.lexemes;
+  const TokenCode k = c.st.command;
+  if (k == code::kFor || k == code::kWhile || k == code::kRepeat || k == code::kThen) return true;
+  return k == code::kIf && !x.empty() && x.back().is(code::kThen);
+}
+
+// What a Repeat that could not be read tests, as written.
+std::string_view repeatCondition(std::string_view statement) {
+  const std::size_t at = statement.find("Repeat");
+  return at == std::string_view::npos ? std::string_view() : trimmed(statement.substr(at + 6));
+}
+
 bool opensBlock(const Statement& st) {
   return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
          st.command == code::kWhile || st.command == code::kRepeat;
@@ -191,6 +207,7 @@ void closeBlock(Context& c) {
   Translation::State& s = c.state;
   if (s.blocks.empty()) {
     c.emit("End");  // the conversion reports the End that closes nothing
+    if (s.strayEnd == 0) s.strayEnd = c.line;
     return;
   }
   Block block = std::move(s.blocks.back());
@@ -207,6 +224,11 @@ void closeBlock(Context& c) {
       break;
     default:
       // Repeat: the body has run; leave the loop when the condition holds.
+      if (block.unread) {
+        c.warn(RuleId::kReading, "the condition of the Repeat on line " +
+                                     std::to_string(block.line) +
+                                     " cannot be read; its test is left as written");
+      }
       c.emit("If " + block.condition);
       c.emit("Exit");
       c.emit("EndLoop");
@@ -219,7 +241,19 @@ void translateParsed(Context& c) {
   Translation::State& s = c.state;
   Statement& st = c.st;
   if (!st.ok) {
-    c.emit(escaped(c.text, s.options.spelling));
+    // A block it opens stays a block, so that its End is matched as the calculator matches it.
+    if (opensBlockAsWritten(c)) {
+      if (st.command == code::kRepeat) {
+        c.emit("Loop");
+        s.blocks.push_back(Block{
+            code::kRepeat, escaped(repeatCondition(c.text), s.options.spelling), c.line, true});
+      } else {
+        c.emit(escaped(c.text, s.options.spelling));
+        s.blocks.push_back(Block{st.command == code::kThen ? code::kIf : st.command, {}, c.line});
+      }
+    } else {
+      c.emit(escaped(c.text, s.options.spelling));
+    }
     c.warn(RuleId::kReading,
            "the statement cannot be read as the calculator reads it; left as "
            "written: " +
@@ -244,9 +278,28 @@ void translateParsed(Context& c) {
     }
   }
   if (!taken) writeStatement(c);
-  if (st.command == code::kIf && st.hasThen) s.blocks.push_back(Block{code::kIf, {}});
-  if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}});
-  if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}});
+  // A Then of its own (no If before it) opens a block as well.
+  if ((st.command == code::kIf && st.hasThen) || st.command == code::kThen) {
+    s.blocks.push_back(Block{code::kIf, {}, c.line});
+  }
+  if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}, c.line});
+  if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
+}
+
+// The first token of the statement that only later models have, or null.
+const Ti83Token* laterToken(const std::vector<Token>& tokens) {
+  static const std::vector<bool> later = [] {
+    std::vector<bool> codes(65536, false);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      const Ti83Token* row = tokenRow(static_cast<TokenCode>(c));
+      codes[c] = row != nullptr && row->model != "TI-83+";
+    }
+    return codes;
+  }();
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
+  }
+  return nullptr;
 }
 
 constexpr const char* kKeyFunction[] = {
@@ -446,12 +499,17 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   const std::size_t warningsBefore = s.warnings.size();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
+  if (s.options.laterTokens) {
+    if (const Ti83Token* later = laterToken(s.tokens)) {
+      c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
+    }
+  }
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
-      s.blocks.push_back(Block{code::kIf, {}});
+      s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
       return;
     }
     c.emit(std::move(pending));
@@ -515,7 +573,9 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
   if (line.starts_with("Goto ")) {
     const std::string target = rulework::label(trimmed(line.substr(5)));
     out.push_back("Goto " + target);
-    if (s.options.notes && target != line.substr(5)) {
+    // Only a label that begins with a digit changes; small letters name the same label.
+    const std::string_view written = trimmed(line.substr(5));
+    if (s.options.notes && !written.empty() && written[0] >= '0' && written[0] <= '9') {
       s.notes.push_back(
           Message{lineNumber, std::string(rule(RuleId::kLabels).writes) + " [labels]"});
     }
@@ -540,8 +600,27 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+void Translation::clearMessages() {
+  state_->warnings.clear();
+  state_->notes.clear();
+}
 long Translation::changedStatements() const {
   return state_->changed;
+}
+long Translation::strayEnd() const {
+  return state_->strayEnd;
+}
+std::vector<OpenBlock> Translation::openBlocks() const {
+  std::vector<OpenBlock> open;
+  open.reserve(state_->blocks.size());
+  for (const Block& b : state_->blocks) {
+    const BlockKind kind = b.kind == code::kFor      ? BlockKind::kFor
+                           : b.kind == code::kWhile  ? BlockKind::kWhile
+                           : b.kind == code::kRepeat ? BlockKind::kRepeat
+                                                     : BlockKind::kThen;
+    open.push_back(OpenBlock{kind, b.line});
+  }
+  return open;
 }
 
 }  // namespace quorlen::port

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "passes/blocks.h"
 #include "port/expression.h"
 #include "port/tokens.h"
 
@@ -30,10 +31,19 @@ struct Message {
 // The comment that stands where the TI-83 Plus conversion writes its Disp of the credit.
 constexpr std::string_view kCreditComment = "\xC2\xA9 89 code by Orvane";
 
+// A block that no End closed, and the line of the statement that opened it.
+struct OpenBlock {
+  BlockKind kind;
+  long line = 0;
+};
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;
   bool notes = false;  // collect a note for each translation done
+  // Warn on tokens that only later models have (in typed text; a program file's reader names
+  // them itself).
+  bool laterTokens = false;
 };
 
 class Translation {
@@ -62,10 +72,19 @@ class Translation {
 
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
+  // Forgets the warnings and notes given so far: a caller that takes them as they come keeps the
+  // memory of a long program small.
+  void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the
   // statements translated so far (those a rule changed or warned about).
   long changedStatements() const;
+
+  // How the Ends matched the blocks in the statements translated so far: the line of the first
+  // End that closed no block (0 when every one closed one), and the blocks still open,
+  // outermost first (after finish(), those never closed).
+  long strayEnd() const;
+  std::vector<OpenBlock> openBlocks() const;
 
   struct State;
 

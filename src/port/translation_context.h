@@ -36,6 +36,8 @@ struct KeyVariable {
 struct Block {
   TokenCode kind = 0;     // kIf, kFor, kWhile, kRepeat
   std::string condition;  // a Repeat's, as TI-89 text
+  long line = 0;          // of the statement that opened it
+  bool unread = false;    // a Repeat whose condition could not be read (kept as written)
 };
 
 struct Translation::State {
@@ -56,6 +58,7 @@ struct Translation::State {
   std::vector<Message> warnings;
   std::vector<Message> notes;
   long changed = 0;
+  long strayEnd = 0;  // the first End that closed no block
   // Reused from statement to statement.
   std::vector<Token> tokens;
   std::vector<Lexeme> lexemes;

@@ -29,8 +29,9 @@ namespace {
 using quorlen::testing::linesOf;
 using quorlen::testing::textFile;
 
+// The conversion the interactive run makes, not translated.
 HeadlessRun convert(const testing::TempFolder& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
+  args.insert(args.begin(), {QUORLEN_BINARY, "convert", "--exact"});
   return runProcess(folder.path(), args, "", std::chrono::seconds(60));
 }
 
@@ -73,8 +74,10 @@ TEST(ConvertCommand, WarningsNameTheSourceLineAndTheStatusStaysZero) {
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines;
   for (const std::string& line : dumpLines(run.err)) lines.push_back(line.substr(0, 30));
-  EXPECT_EQ(lines, (std::vector<std::string>{"GAME.txt:3: warning: the TI-89",
-                                             "GAME.txt:4: warning: getKey: w"}));
+  // Repeat K: no Repeat, and K no condition, on the TI-89; getKey; the Repeat's End.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "GAME.txt:3: warning: the TI-89", "GAME.txt:3: warning: the TI-89",
+                       "GAME.txt:4: warning: the TI-89", "GAME.txt:5: warning: the TI-89"}));
   EXPECT_TRUE(folder.exists("game.89p"));
 }
 
@@ -111,16 +114,18 @@ TEST(ConvertCommand, ProgramFileWarnsOfEachLaterTokenOnItsLine) {
   EXPECT_EQ(file.status, 0);
   std::vector<std::string> lines;
   for (const std::string& line : dumpLines(file.err)) lines.push_back(line.substr(0, 24));
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"NEW.8xp:2: warning: toSt", "NEW.8xp:3: warning: BLUE"}));
-  // As text, BLUE is four variables multiplied; each statement holding toString( has its warning.
+  // BLUE→C cannot be read as a statement, and BLUE is of a later model.
+  EXPECT_EQ(lines, (std::vector<std::string>{"NEW.8xp:2: warning: toSt", "NEW.8xp:3: warning: the ",
+                                             "NEW.8xp:3: warning: BLUE"}));
+  // As text, BLUE is four variables multiplied (which the TI-89 would read as one name); each
+  // statement holding toString( has its warning.
   std::filesystem::create_directory(folder.path() / "text");
   const HeadlessRun text = convert(folder, {"NEW.txt", "text/A.txt"});
   EXPECT_EQ(text.status, 0);
   lines.clear();
   for (const std::string& line : dumpLines(text.err)) lines.push_back(line.substr(0, 24));
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"NEW.txt:2: warning: toSt", "NEW.txt:2: warning: toSt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"NEW.txt:2: warning: toSt", "NEW.txt:2: warning: toSt",
+                                             "NEW.txt:3: warning: the "}));
   EXPECT_EQ(folder.read("A.txt"), folder.read("text/A.txt"));
 }
 
@@ -254,7 +259,7 @@ TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
-    ::execl(QUORLEN_BINARY, QUORLEN_BINARY, "convert", "BIG.txt", "OUT.txt",
+    ::execl(QUORLEN_BINARY, QUORLEN_BINARY, "convert", "--exact", "BIG.txt", "OUT.txt",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -463,8 +468,8 @@ TEST(ConvertCommand, HelpExplainsTheCommand) {
   const HeadlessRun run = convert(folder, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(
-      run.out.starts_with("usage: quorlen convert [--to 89p|txt] [--name NAME] [-j N] "
-                          "SOURCE... TARGET\n"))
+      run.out.starts_with("usage: quorlen convert [--exact] [--verbose] [--to 89p|txt] [--name "
+                          "NAME] [-j N] SOURCE...\n                       TARGET\n"))
       << run.out;
   for (const char* example :
        {"quorlen convert GAME.8xp GAME.89p", "quorlen convert backup.8xg ~/ti89/",

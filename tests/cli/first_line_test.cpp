@@ -21,13 +21,14 @@ TEST(ConvertFirstLine, MessagesAboutLineOneNameIt) {
     const char* source;
     std::string bytes;
     int status;
-    std::string start;  // of the first line on standard error
+    std::string start;  // of a line on standard error
   };
   const Case cases[] = {
-      {"WARN.txt", textFile({"getKey" + arrow + "K", "Disp K"}), 0, "WARN.txt:1: warning: getKey"},
+      {"WARN.txt", textFile({"getKey" + arrow + "K", "Disp K"}), 0,
+       "WARN.txt:1: warning: the TI-89"},
       {"WARN.8xp",
        quorlen::testing::ti83ProgramFileOf(textFile({"getKey" + arrow + "K", "Disp K"})), 0,
-       "WARN.8xp:1: warning: getKey"},
+       "WARN.8xp:1: warning: the TI-89"},
       {"LATER.8xp", quorlen::testing::ti83ProgramFileOf(textFile({"toString(A)", "Disp 1"})), 0,
        "LATER.8xp:1: warning: toString("},
       {"ERROR.txt", textFile({"Output(1,\"X\")", "Disp 1"}), 1, "ERROR.txt:1: error: Output("},
@@ -39,10 +40,11 @@ TEST(ConvertFirstLine, MessagesAboutLineOneNameIt) {
     testing::TempFolder folder;
     folder.write(c.source, c.bytes);
     const HeadlessRun run =
-        runProcess(folder.path(), {QUORLEN_BINARY, "convert", c.source, "OUT.txt"}, "",
+        runProcess(folder.path(), {QUORLEN_BINARY, "convert", "--exact", c.source, "OUT.txt"}, "",
                    std::chrono::seconds(30));
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_TRUE(run.err.starts_with(c.start)) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.start) || run.err.find("\n" + c.start) != std::string::npos)
+        << run.err;
   }
 }
 

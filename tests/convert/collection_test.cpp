@@ -87,6 +87,7 @@ CollectionPlan planFor(const MemoryFiles& files, TargetPlace place, unsigned job
   plan.place = place;
   plan.targetPath = place == TargetPlace::kGroupFile ? "ALL.89g" : "out";
   plan.jobs = jobs;
+  plan.convert.exact = true;  // the interactive run's conversion, whose failures these count
   return plan;
 }
 

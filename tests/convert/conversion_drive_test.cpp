@@ -117,8 +117,9 @@ TEST(DiagnosticSpool, GivesBackWhatItTookPastMemoryInOrder) {
       100);
   std::vector<Diagnostic> added;
   for (long i = 0; i < 20000; ++i) {
-    added.push_back(Diagnostic{
-        i, i % 3 == 0, "text " + std::string(static_cast<std::size_t>(i % 7), 'x'), i % 5 == 0});
+    added.push_back(Diagnostic{i, i % 3 == 0,
+                               "text " + std::string(static_cast<std::size_t>(i % 7), 'x'),
+                               i % 4 == 0, i % 5 == 0});
     spool.add(added.back());
   }
   EXPECT_EQ(files, 1);
@@ -129,6 +130,7 @@ TEST(DiagnosticSpool, GivesBackWhatItTookPastMemoryInOrder) {
     EXPECT_EQ(d.line, added[n].line);
     EXPECT_EQ(d.isError, added[n].isError);
     EXPECT_EQ(d.text, added[n].text);
+    EXPECT_EQ(d.isNote, added[n].isNote);
     EXPECT_EQ(d.aboutTarget, added[n].aboutTarget);
   }
   EXPECT_EQ(n, added.size());
@@ -137,25 +139,36 @@ TEST(DiagnosticSpool, GivesBackWhatItTookPastMemoryInOrder) {
 TEST(ConvertOnDrive, WarningsComeInTheOrderOfTheLinesWhateverTheirNumber) {
   // More warnings than memory keeps, on a drive whose files come a few bytes at a time.
   std::string source;
-  for (int i = 0; i < 3000; ++i) source += "Disp I\r\ngetKey\r\n";
+  for (int i = 0; i < 8000; ++i) source += "Disp I\r\ngetKey\r\n";
   source += "Output(1,\"X\")\r\n";
   ConversionDrive drive(fileInMemory(source), nullptr, [](std::unique_ptr<ConversionFile>& file) {
     file = std::make_unique<SmallBlocks>("", 4096);
     return 0;
   });
   std::vector<Diagnostic> got;
+  std::size_t bytes = 0;
   const ConversionResult result =
       convertOnDrive(drive, ConversionRequest{"P", "Q", TargetKind::kText, "", nullptr, {}},
-                     [&got](const Diagnostic& d) { got.push_back(d); });
+                     [&](const Diagnostic& d) {
+                       got.push_back(d);
+                       bytes += d.text.size();
+                     });
   EXPECT_FALSE(result.converted);
-  ASSERT_EQ(got.size(), 6001u);
+  EXPECT_GT(bytes, std::size_t{1} << 20) << "the messages did not outgrow memory";
+  ASSERT_GE(got.size(), 16001u);
   for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-    EXPECT_EQ(got[i].line, static_cast<long>(i) + 1);
-    EXPECT_FALSE(got[i].isError);
+    ASSERT_LE(got[i].line, got[i + 1].line);
+    ASSERT_FALSE(got[i].isError) << got[i].text;
   }
-  EXPECT_EQ(got.back().line, 6001);
+  EXPECT_EQ(got.back().line, 16001);
   EXPECT_TRUE(got.back().isError);
-  EXPECT_EQ(convertInMemory(source, "P", "Q", TargetKind::kText).diagnostics.size(), got.size());
+  const std::vector<Diagnostic> memory =
+      convertInMemory(source, "P", "Q", TargetKind::kText, "", nullptr, {true, true}).diagnostics;
+  ASSERT_EQ(memory.size(), got.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(memory[i].line, got[i].line);
+    EXPECT_EQ(memory[i].text, got[i].text);
+  }
 }
 
 // A name that would break the framing lines is an error, not a target of other lines.

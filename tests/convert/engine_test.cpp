@@ -137,9 +137,10 @@ TEST(Messages, NameTheSourceLineOfTheirStatement) {
     got.push_back(std::to_string(d.line) + (d.isError ? " error " : " warning ") +
                   d.text.substr(0, 8));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"1 warning Disp of ",
-                                           "3 warning getKey: ", "5 warning Disp of ",
-                                           "6 warning L1: TI-8", "7 error End clos"}));
+  // Disp 1, getKey, Disp K, If K and L1(1); the menu's labels are the TI-89's as they are.
+  const std::string warning = " warning the TI-8";
+  EXPECT_EQ(got, (std::vector<std::string>{"1" + warning, "3" + warning, "5" + warning,
+                                           "6" + warning, "6" + warning, "7 error End clos"}));
 }
 
 TEST(Messages, FollowLineFeedsAloneAndCarriageReturnsAlone) {

@@ -31,15 +31,19 @@ using quorlen::testing::ti83TokensOf;
 
 HeadlessRun quorlen(const testing::TempFolder& folder, std::vector<std::string> args,
                     const std::string& input = "") {
+  // convert as the interactive run converts, not translated
+  if (!args.empty() && args[0] == "convert") args.insert(args.begin() + 1, "--exact");
   args.insert(args.begin(), QUORLEN_BINARY);
   return runProcess(folder.path(), args, input, 60s);
 }
 
 const std::string kArrow = "\xE2\x86\x92";
-// Warnings on lines 2 and 3.
-const std::string kGame = textFile({"ClrHome", "Repeat K", "getKey" + kArrow + "K", "End"});
+// Warnings on lines 2 and 3 (in the exact conversion).
+const std::string kGame = textFile({"ClrHome", "getKey" + kArrow + "K", "Disp K"});
 const std::string kHello = textFile({"ClrHome", "Disp \"HELLO\""});
 const std::string kBad = textFile({"ClrHome", "Output(1,\"X\")"});
+// A warning on line 2 that the translation leaves.
+const std::string kLargeText = textFile({"ClrHome", "Text(-1,1,1,\"BIG\")"});
 
 std::string programEntry(const std::string& text, const std::string& name) {
   return ti83Entry(ti83ProgramData(ti83TokensOf(text)), 0x05, name);
@@ -84,7 +88,8 @@ TEST(Collection, FailingProgramsInTheMiddleLeaveTheOthersWritten) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(heads(run.err, 24), (std::vector<std::string>{
                                     "GAME.txt:2: warning: the",
-                                    "GAME.txt:3: warning: get",
+                                    "GAME.txt:3: warning: the",
+                                    "BAD.txt:2: warning: Outp",
                                     "BAD.txt:2: error: Output",
                                     "NONE.txt: error: No such",
                                     "4 programs: 2 converted,",
@@ -279,6 +284,17 @@ TEST(Collection, TargetsThatAreSourcesAreLeftAlone) {
       << run.err;
   EXPECT_EQ(folder.read("GAME.txt"), kGame);
   EXPECT_EQ(folder.read("HELLO.txt"), kHello);
+  // Nor does a program become a work file of the interactive run.
+  std::filesystem::create_directory(folder.path() / "out");
+  folder.write("OUTSPUT.txt", kHello);
+  const HeadlessRun work = quorlen(folder, {"convert", "--to", "txt", "OUTSPUT.txt", "out"});
+  EXPECT_EQ(work.status, 1);
+  EXPECT_EQ(work.err,
+            "OUTSPUT.txt: error: out/OUTSPUT.txt would be a work file of the interactive run: this "
+            "program is not written\n");
+  EXPECT_TRUE(testing::namesIn(folder.path() / "out").empty());
+  std::filesystem::remove(folder.path() / "OUTSPUT.txt");
+  std::filesystem::remove(folder.path() / "out");
   const HeadlessRun group = quorlen(folder, {"convert", "GAME.txt", "GAME.txt"});
   EXPECT_EQ(group.status, 64);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"GAME.txt", "HELLO.txt"}));
@@ -332,7 +348,7 @@ TEST(Collection, StandardInputAndOutput) {
   run = quorlen(folder, {"convert", "-", "-"}, kBad);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.substr(0, 24), "STDIN:2: error: Output( ");
+  EXPECT_NE(run.err.find("STDIN:2: error: Output( "), std::string::npos) << run.err;
 }
 
 TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
@@ -341,6 +357,7 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
   folder.write("GAME.txt", kGame);
   folder.write("BAD.txt", kBad);
   folder.write("HELLO.8xp", programFile(kHello, "HELLO"));
+  folder.write("LARGE.txt", kLargeText);
   const std::string list = std::string("\x01\x00", 2) + std::string(9, '\0');
   folder.write("NOTE.8xg", ti83FileOf({programEntry(kHello, "HELLO"),
                                        ti83Entry(list, 0x01, std::string("\x5D\x00", 2))}));
@@ -357,9 +374,11 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
       {{"HELLO.txt", "HELLO.8xp", "my-game.txt"}, "", 0, ""},
       {{"-"}, kHello, 0, ""},
       {{"NOTE.8xg"}, "", 0, "NOTE.8xg: note: L\xE2\x82\x81 (list) is not a program: skipped\n"},
-      {{"HELLO.txt", "GAME.txt"}, "", 1, "GAME.txt:2: warning: "},
-      {{"-j", "3", "BAD.txt", "HELLO.txt"}, "", 1, "BAD.txt:2: error: Output("},
-      {{"--name", "PLAY", "-"}, kGame, 1, "PLAY:2: warning: "},
+      // check translates: what the translation does is no warning, what it leaves is.
+      {{"HELLO.txt", "GAME.txt"}, "", 0, ""},
+      {{"HELLO.txt", "LARGE.txt"}, "", 1, "LARGE.txt:2: warning: "},
+      {{"-j", "3", "BAD.txt", "HELLO.txt"}, "", 1, "BAD.txt:2: warning: Output("},
+      {{"--name", "PLAY", "-"}, kLargeText, 1, "PLAY:2: warning: "},
       {{"NONE.txt"}, "", 1, "NONE.txt: error: No such file"},
       {{}, "", 64, "quorlen check: a SOURCE is needed\n"},
       {{"--to", "txt", "HELLO.txt"}, "", 64, "quorlen check: unknown option --to\n"},
@@ -406,6 +425,8 @@ TEST(Collection, UsageErrors) {
       {{"--to", "txt", "A.txt", "a.89p"}, 64, "quorlen convert: --to txt does not go with"},
       {{"-j", "x", "A.txt", "a.89p"}, 64, "quorlen convert: -j takes a number of jobs"},
       {{"A.txt", "--name"}, 64, "quorlen convert: --name needs a value\n"},
+      {{"A.txt", "Sin.89p"}, 64, "quorlen convert: \"sin\" is a name the TI-89 keeps for itself"},
+      {{"--verbose", "A.txt", "a.89p", "--bad"}, 64, "quorlen convert: unknown option --bad\n"},
       {{"A.txt", "out/"}, 1, "out/: error: no such folder\n"},
   };
   for (const Case& c : cases) {
@@ -438,7 +459,7 @@ TEST(Progress, LineOnATerminalAndNoneInAPipe) {
   std::string files;
   for (const std::string& name : manyPrograms(folder, 12)) files += " " + name;
   PtyProcess::Options options;
-  options.shell = "exec \"$0\" convert -j 2" + files + " out";
+  options.shell = "exec \"$0\" convert --exact -j 2" + files + " out";
   std::unique_ptr<PtyProcess> program = PtyProcess::start(folder.path(), options);
   ASSERT_TRUE(program);
   const auto end = program->wait(60s);
@@ -451,7 +472,7 @@ TEST(Progress, LineOnATerminalAndNoneInAPipe) {
   EXPECT_EQ(program->screen().row(2), "");
 
   // A few programs get no line.
-  options.shell = "exec \"$0\" convert GAME1.txt GAME2.txt GAME3.txt GAME4.txt out";
+  options.shell = "exec \"$0\" convert --exact GAME1.txt GAME2.txt GAME3.txt GAME4.txt out";
   program = PtyProcess::start(folder.path(), options);
   ASSERT_TRUE(program);
   ASSERT_TRUE(program->wait(60s).has_value());
@@ -472,7 +493,7 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   std::filesystem::create_directory(folder.path() / "out");
   std::string big;
   for (int i = 0; i < 40000; ++i) big += "For(I,1,2):Output(1,1,I):End:Disp \"A\"\r\n";
-  std::vector<std::string> args = {QUORLEN_BINARY, "convert", "-j", "4", "--to", "txt"};
+  std::vector<std::string> args = {QUORLEN_BINARY, "convert", "--exact", "-j", "4", "--to", "txt"};
   for (int i = 0; i < 24; ++i) {
     args.push_back("BIG" + std::to_string(i) + ".txt");
     folder.write(args.back(), big);

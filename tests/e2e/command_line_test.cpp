@@ -15,6 +15,7 @@
 #include "e2e/expected_files.h"
 #include "support/child_process.h"
 #include "support/pty_process.h"
+#include "support/ti83_encoder.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -114,6 +115,23 @@ TEST_F(HeadlessEnd, TheCauseOfAFatalErrorOnStandardError) {
       EXPECT_NE(run.out.find(kFatal), std::string::npos);
     }
   }
+}
+
+// After a run whose target holds lines the TI-89 rejects, one line on standard error counts
+// them and gives the command that translates them; none when every line is fine.
+TEST_F(HeadlessEnd, LinesToTranslateAreCountedOnStandardError) {
+  folder.write("GAME.txt", "ClrHome\r\ngetKey->K\r\nDisp K\r\nDisp \"BYE\"\r\n");
+  HeadlessRun run = runHeadless(folder.path(), "OUT\rGAME\rx");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quorlen: 2 lines to translate for TI-89: quorlen convert GAME.txt OUT.txt\n");
+  // A program file is named as one.
+  folder.write("G2.8xp", quorlen::testing::ti83ProgramFileOf("getKey\xE2\x86\x92K"));
+  run = runHeadless(folder.path(), "OUT2\rG2\rx");
+  EXPECT_EQ(run.err, "quorlen: 1 line to translate for TI-89: quorlen convert G2.8xp OUT2.txt\n");
+  folder.write("FINE.txt", "ClrHome\r\nDisp \"BYE\"\r\n");
+  run = runHeadless(folder.path(), "OUT3\rFINE\rx");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(HeadlessEnd, ScreenThatCannotBeWrittenEndsWithStatus1) {

@@ -132,7 +132,7 @@ TEST_P(EverySignalInConvert, WhileTheTargetIsWrittenLeavesNoTemporaryFile) {
     const rlimit noCore{0, 0};  // the signals that dump a core do so here, without a file
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-    ::execl(QUORLEN_BINARY, QUORLEN_BINARY, "convert", "BIG.txt", "OUT.txt",
+    ::execl(QUORLEN_BINARY, QUORLEN_BINARY, "convert", "--exact", "BIG.txt", "OUT.txt",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

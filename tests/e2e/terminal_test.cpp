@@ -14,10 +14,10 @@
 
 #include "base/console.h"
 #include "base/errors.h"
-#include "terminal/terminal.h"
 #include "e2e/expected_files.h"
 #include "support/child_process.h"
 #include "support/tmux_session.h"
+#include "terminal/terminal.h"
 
 namespace quorlen::e2e {
 namespace {
@@ -84,11 +84,13 @@ TEST_F(InTerminal, ConvertsTheDemoAndRestoresTheTerminal) {
   const std::optional<int> status = session->exitStatus();
   ASSERT_TRUE(status.has_value()) << shown();
   EXPECT_EQ(*status, 0);
-  // The listing stays as it was, down to its last row with text, and the cursor waits on the
-  // row after it: nothing scrolled away.
+  // The listing stays as it was, down to its last row with text; on the row after it, the
+  // line about what the TI-89 rejects in the target: nothing scrolled away.
   EXPECT_EQ(listing[22], "(Press any key to continue)");
-  EXPECT_EQ(session->screen(), listing) << shown();
-  EXPECT_EQ(session->paneFormat("#{cursor_x},#{cursor_y}"), "0,23");
+  std::vector<std::string> expected = listing;
+  expected[23] = "quorlen: 1 line to translate for TI-89: quorlen convert DEMO.txt demo89.txt";
+  EXPECT_EQ(session->screen(), expected) << shown();
+  EXPECT_EQ(session->paneFormat("#{cursor_x},#{cursor_y}"), "0,24");
   EXPECT_EQ(drive.read("demo89.txt"),
             crlf(std::vector<std::string>(kDemo89.begin(), kDemo89.begin() + 3) +
                  std::vector<std::string>{"\\FILE=demo89.89P"} +

@@ -16,8 +16,9 @@ namespace {
 
 using quorlen::testing::textFile;
 
+// The conversion the interactive run makes, not translated.
 HeadlessRun convert(const testing::TempFolder& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
+  args.insert(args.begin(), {QUORLEN_BINARY, "convert", "--exact"});
   return runProcess(folder.path(), args, "", std::chrono::seconds(60));
 }
 

@@ -1,0 +1,436 @@
+#include "convert/translated_conversion.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "base/channels.h"
+#include "base/console.h"
+#include "base/drive.h"
+#include "base/errors.h"
+#include "base/file_names.h"
+#include "base/keys.h"
+#include "base/strings.h"
+#include "calc/calc_file_error.h"
+#include "calc/ti89_program.h"
+#include "passes/framing.h"
+#include "passes/menu_converter.h"
+#include "passes/run_state.h"
+#include "passes/splitter.h"
+#include "port/rules.h"
+#include "port/translation.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr const char* kSourceFile = "c:\\source.txt";
+constexpr const char* kSourcePath = "source.txt";
+
+// Calls f(statement) for each line of a statement file, in order.
+template <typename F>
+void forEachStatement(std::string_view file, F&& f) {
+  for (std::size_t end = file.find("\r\n"); end != std::string_view::npos;
+       end = file.find("\r\n")) {
+    f(file.substr(0, end));
+    file.remove_prefix(end + 2);
+  }
+}
+
+// The same for a statement file on a drive, read line by line.
+template <typename F>
+void forEachStatement(ConversionFile& file, F&& f) {
+  FileLines lines(file);
+  for (std::string_view statement; lines.next(statement);) f(statement);
+  if (lines.error() != 0) {
+    throw std::system_error(lines.error(), std::generic_category(), "reading the statements");
+  }
+}
+
+// A menu statement becomes its dialog, as in the exact conversion; the translation takes only
+// its labels.
+bool isMenu(std::string_view statement) {
+  while (!statement.empty() && (statement.front() == ' ' || statement.front() == ':')) {
+    statement.remove_prefix(1);
+  }
+  return statement.starts_with("Menu(");
+}
+
+port::TranslationOptions optionsFor(bool typedText, bool notes) {
+  port::TranslationOptions options;
+  options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
+  options.spelling = port::Spelling::kEscapes;
+  options.notes = notes;
+  options.laterTokens = typedText;
+  return options;
+}
+
+// The two walks over the statements of a statement file. The second gives each statement's
+// TI-89 lines to emit(lines, sourceLine, statement). Returns the source line of the first
+// malformed menu, if any (the walk goes on past it).
+template <typename File, typename Emit>
+std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
+                                        std::vector<std::string>& prologue, Emit&& emit) {
+  forEachStatement(file, [&t](std::string_view s) { t.survey(s); });
+  t.prologue(prologue);
+  std::vector<std::string> out;
+  std::optional<long> badMenu;
+  long menuNumber = 1;
+  long index = 0;
+  SourceMap::StatementLines lineOf(map);
+  forEachStatement(file, [&](std::string_view s) {
+    const long line = lineOf.of(++index);
+    out.clear();
+    if (isMenu(s)) {
+      std::string menu(s);
+      if (lacksClosingParenthesis(menu)) menu += ')';
+      try {
+        for (const std::string& dialogLine : buildMenu(menu, menuNumber)) {
+          t.menuLine(dialogLine, line, out);
+        }
+        ++menuNumber;
+      } catch (const RunTimeError&) {
+        if (!badMenu) badMenu = line;
+      }
+    } else {
+      t.translate(s, line, out);
+    }
+    emit(out, line, s);
+  });
+  out.clear();
+  t.finish(out);
+  emit(out, 0L, std::string_view());
+  return badMenu;
+}
+
+bool plainAscii(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+std::string noByteText(const std::string& c) {
+  return "the character \"" + c +
+         "\" has no TI-89 byte: it cannot reach the calculator; write it another way";
+}
+
+// The lines that are not plain ASCII, with the source line of each, to be looked at for
+// characters without a TI-89 byte.
+struct OtherLines {
+  std::vector<std::string> text;
+  std::vector<long> sourceLine;
+
+  void add(const std::string& line, long source) {
+    if (plainAscii(line)) return;
+    text.push_back(line);
+    sourceLine.push_back(source);
+  }
+  // A message for every character of them that has no TI-89 byte.
+  void report(std::vector<Diagnostic>& messages, bool isError) const {
+    if (text.empty()) return;
+    try {
+      ti89ProgramFile("a", text);
+    } catch (const Ti89CharError& e) {
+      for (const Ti89MissingChar& m : e.characters) {
+        const long at = m.line >= 1 && static_cast<std::size_t>(m.line) <= sourceLine.size()
+                            ? sourceLine[static_cast<std::size_t>(m.line - 1)]
+                            : 0;
+        messages.push_back(Diagnostic{at, isError, noByteText(m.character)});
+      }
+    } catch (const CalcFileError&) {
+      // Only the size: the characters were all found first.
+    }
+  }
+};
+
+// The rules whose change the exact conversion already makes as the TI-89 needs it, where a
+// warning would not be true.
+bool exactAlreadyRight(port::RuleId rule, std::string_view statement, bool typedText) {
+  std::string_view s = statement;
+  while (!s.empty() && (s.front() == ' ' || s.front() == ':')) s.remove_prefix(1);
+  switch (rule) {
+    case port::RuleId::kGraph:
+      // Pt-On( and Pt-Off( become PtOn and PtOff there too; a mark gets its own warning.
+      return s.starts_with("Pt-On(") || s.starts_with("Pt-Off(");
+    case port::RuleId::kLists: {
+      // Typed L1 to L6 name the TI-89's l1 to l6 as they are (the TI-89 reads names without
+      // regard to case); only an element L1(I), a named list or a matrix need the translation.
+      // (L₁ to L₆ and ʟ have no TI-89 byte.)
+      if (!typedText || s.find('[') != std::string_view::npos ||
+          s.find("|L") != std::string_view::npos || s.find("\xE2\x82") != std::string_view::npos ||
+          s.find("\xCA\x9F") != std::string_view::npos) {
+        return false;
+      }
+      for (std::size_t at = s.find('L'); at != std::string_view::npos; at = s.find('L', at + 1)) {
+        if (at + 2 < s.size() && s[at + 1] >= '1' && s[at + 1] <= '6' && s[at + 2] == '(') {
+          return false;
+        }
+      }
+      return true;
+    }
+    case port::RuleId::kCharacters: {
+      // ᴇ, 𝑖 and ►DMS have TI-89 bytes of their own: the program file takes them as they are.
+      constexpr std::string_view kOwnBytes[] = {"\xE1\xB4\x87", "\xF0\x9D\x91\x96",
+                                                "\xE2\x96\xBA"
+                                                "DMS"};
+      constexpr std::string_view kOthers[] = {"|E",
+                                              "[i]",
+                                              ">DMS",
+                                              "\xE2\x81\xBB\xC2\xB9",
+                                              "\xE2\x96\xBA"
+                                              "Frac",
+                                              "\xE2\x96\xBA"
+                                              "Dec",
+                                              "\xCB\xA3\xE2\x88\x9A",
+                                              "\xE2\x82\x81\xE2\x82\x80",
+                                              "\xE2\x96\xA1",
+                                              "\xEF\xB9\xA2",
+                                              ">Frac",
+                                              ">Dec",
+                                              "xroot",
+                                              "10^^(",
+                                              "^^-1"};
+      auto holds = [s](std::string_view part) { return s.find(part) != std::string_view::npos; };
+      return std::any_of(std::begin(kOwnBytes), std::end(kOwnBytes), holds) &&
+             std::none_of(std::begin(kOthers), std::end(kOthers), holds);
+    }
+    default:
+      return false;
+  }
+}
+
+std::string exactWarningText(const port::Rule& rule) {
+  return "the TI-89 rejects this or runs it otherwise (translated without --exact: " +
+         std::string(rule.writes) + ") [" + std::string(rule.name) + "]";
+}
+
+const port::Rule* ruleOfNote(std::string_view note) {
+  const std::size_t open = note.rfind(" [");
+  if (open == std::string_view::npos || !note.ends_with(']')) return nullptr;
+  const std::string_view name = note.substr(open + 2, note.size() - open - 3);
+  for (const port::Rule& r : port::rules()) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+// The splitter's statements of a source, on a drive in memory, with the source line of each.
+class Split {
+ public:
+  Split(std::string sourceText, const std::string& inputName, const std::string& outputName)
+      : keys(""), run(drive, keys), state(run.state) {
+    run.console.discardOutput();
+    drive.files[std::string(kStatementFileName)].reserve(sourceText.size() + sourceText.size() / 4);
+    drive.files[kSourcePath] = std::move(sourceText);
+    state.inputName = inputName;
+    state.outputName = outputName;
+    state.sourcePath = kSourceFile;
+    state.sourceMap = &lines;
+  }
+
+  std::string_view statements() { return drive.files[std::string(kStatementFileName)]; }
+
+  MemoryDrive drive;
+  ScriptedKeys keys;
+  RunOnDrive run;
+  RunState& state;
+  SourceMap lines;
+};
+
+}  // namespace
+
+std::string strayEndText() {
+  return "End closes no block: there are more End's than For('s, If … Then's, While's and "
+         "Repeat's; remove it or open its block";
+}
+
+std::string unclosedBlockText(BlockKind kind) {
+  return std::string(blockKind(kind).sourceName) + " is never closed: add an End";
+}
+
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings, bool notes) {
+  ConvertOutcome result;
+  std::vector<Diagnostic>& messages = result.diagnostics;
+  const bool typedText = tokenWarnings == nullptr;
+  const std::size_t sourceSize = sourceText.size();
+  Split split(std::move(sourceText), inputName, outputName);
+  try {
+    split.state.step = PassStep::kSplitting;
+    splitStatements(split.state);
+  } catch (const RunTimeError& e) {
+    const long line = split.lines.sourceLinesSplit() + 1;
+    messages.push_back(
+        Diagnostic{line, true,
+                   e.number() == kIllegalFunctionCall
+                       ? "the line is longer than " + std::to_string(kMaxStringLength) +
+                             " bytes, the most a line can hold"
+                       : "error " + std::to_string(e.number()) + " (" + e.what() + ")"});
+    return result;
+  } catch (const std::length_error&) {
+    messages.push_back(Diagnostic{0, true, "not enough memory for the conversion"});
+    return result;
+  }
+  split.run.channels.closeAll();
+
+  // The program text runs from "()" through "EndPrgm"; a text target has the framing around it.
+  const bool text = kind == TargetKind::kText;
+  const auto header = headerLines(inputName, outputName);
+  std::string& target = result.target;
+  std::vector<std::string>& program = result.programLines;
+  OtherLines others;
+  auto put = [&](std::string line, long source) {
+    others.add(line, source);
+    if (text) {
+      target += line;
+      target += "\r\n";
+    } else {
+      program.push_back(std::move(line));
+    }
+  };
+  if (text) {
+    target.reserve(sourceSize + sourceSize / 2 + 256);
+    for (std::size_t i = 0; i + 1 < kProgramTextHeaderLine; ++i) put(header[i], 0);
+  }
+  for (std::size_t i = kProgramTextHeaderLine - 1; i < header.size(); ++i) put(header[i], 0);
+
+  port::Translation t(optionsFor(typedText, notes));
+  std::vector<std::string> prologue;
+  bool prologueWritten = false;
+  const std::optional<long> badMenu =
+      translateStatements(t, split.statements(), split.lines, prologue,
+                          [&](std::vector<std::string>& lines, long line, std::string_view) {
+                            if (!prologueWritten) {
+                              for (std::string& l : prologue) put(std::move(l), 0);
+                              prologueWritten = true;
+                            }
+                            for (std::string& l : lines) put(std::move(l), line);
+                          });
+  for (std::size_t i = 0; i < kFooterLines; ++i) {
+    if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
+  }
+
+  for (const port::Message& w : t.warnings()) messages.push_back(Diagnostic{w.line, false, w.text});
+  if (notes) {
+    for (const port::Message& n : t.notes()) {
+      messages.push_back(Diagnostic{n.line, false, n.text, true});
+    }
+  }
+  if (tokenWarnings != nullptr) {
+    messages.insert(messages.end(), tokenWarnings->begin(), tokenWarnings->end());
+  }
+  bool failed = false;
+  auto error = [&](long line, std::string message) {
+    messages.push_back(Diagnostic{line, true, std::move(message)});
+    failed = true;
+  };
+  if (badMenu) {
+    error(*badMenu,
+          "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
+          "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
+  }
+  if (t.strayEnd() != 0) {
+    error(t.strayEnd(), strayEndText());
+  } else {
+    for (const port::OpenBlock& b : t.openBlocks()) error(b.line, unclosedBlockText(b.kind));
+  }
+  if (!failed) {
+    if (text) {
+      others.report(messages, false);
+      result.converted = true;
+    } else {
+      try {
+        result.target = ti89ProgramFile(variableName, program);
+        result.converted = true;
+      } catch (const Ti89CharError&) {
+        others.report(messages, true);
+      } catch (const CalcFileError& e) {
+        result.targetError = true;
+        error(0, e.what());
+      }
+    }
+  }
+  if (!result.converted) {
+    result.target.clear();
+    result.programLines.clear();
+  }
+  auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+  std::stable_sort(messages.begin(), messages.end(), byLine);
+  return result;
+}
+
+namespace {
+
+// The exact conversion's warnings, each given to found(line, text, statement number); the
+// statement number is 0 after the last statement. The translation's messages are taken after
+// each statement and then forgotten.
+template <typename File, typename Found>
+void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
+  port::Translation t(optionsFor(typedText, true));
+  std::vector<std::string> prologue;
+  std::optional<port::Message> lastNote;  // of the statements before
+  long index = 0;
+  translateStatements(
+      t, statementFile, lines, prologue,
+      [&](std::vector<std::string>&, long, std::string_view statement) {
+        index = statement.data() == nullptr ? 0 : index + 1;
+        for (const port::Message& w : t.warnings()) found(w.line, w.text, index);
+        for (const port::Message& note : t.notes()) {
+          // One warning for a rule on a line, however often it applied there.
+          const bool again = lastNote && lastNote->line == note.line && lastNote->text == note.text;
+          lastNote = note;
+          const port::Rule* rule = ruleOfNote(note.text);
+          if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText) || again) {
+            continue;
+          }
+          found(note.line, exactWarningText(*rule), index);
+        }
+        t.clearMessages();
+      });
+}
+
+}  // namespace
+
+std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const SourceMap& lines,
+                                      bool typedText) {
+  std::vector<Diagnostic> found;
+  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
+    found.push_back(Diagnostic{line, false, std::move(text)});
+  });
+  auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+  std::stable_sort(found.begin(), found.end(), byLine);
+  return found;
+}
+
+void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
+                   const std::function<void(Diagnostic)>& found) {
+  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
+    found(Diagnostic{line, false, std::move(text)});
+  });
+}
+
+long statementsToTranslate(std::string_view statementFile, bool typedText) {
+  SourceMap none;
+  long count = 0;
+  long last = -1;
+  exactFindings(statementFile, none, typedText, [&](long, const std::string&, long statement) {
+    if (statement != last) ++count;
+    last = statement;
+  });
+  return count;
+}
+
+long sourceStatementsToTranslate(std::string sourceText, bool typedText) {
+  Split split(std::move(sourceText), "", "");
+  try {
+    splitStatements(split.state);
+  } catch (const RunTimeError&) {
+    return 0;
+  }
+  return statementsToTranslate(split.statements(), typedText);
+}
+
+}  // namespace quorlen

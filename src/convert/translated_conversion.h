@@ -1,0 +1,54 @@
+// The conversion that translates for the TI-89: the statements as the splitter writes them go
+// through the two walks of the translation, menus through the menu converter, between the
+// framing lines of the text format. And the warnings of the exact conversion, found by the
+// same translation.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/conversion_drive.h"
+
+#include "convert/diagnostic.h"
+#include "convert/engine.h"
+#include "passes/blocks.h"
+#include "passes/source_map.h"
+
+namespace quorlen {
+
+// Converts `sourceText` as convertInMemory does, translating every statement for the TI-89.
+// `tokenWarnings` is given for a program file's text (its tokens of later models); `notes` adds a
+// note for each translation done.
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings, bool notes);
+
+// What the TI-89 rejects or runs otherwise in the exact conversion of the statements of a
+// statement file (lines ended by CR LF): a warning on each line that a rule of the translation
+// would change or warns about, none on a line the TI-89 takes as the exact conversion writes it.
+// `typedText`: the statements are typed text (else a program file's text, whose tokens of later
+// models its reader names).
+std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const SourceMap& lines,
+                                      bool typedText);
+
+// The same warnings of a statement file on a drive, each given to `found` as it is found: in the
+// order of the statements, which is not always that of the lines. Only the warnings of one
+// statement are held at a time.
+void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
+                   const std::function<void(Diagnostic)>& found);
+
+// How many statements of a statement file the TI-89 rejects or runs otherwise as the exact
+// conversion writes them.
+long statementsToTranslate(std::string_view statementFile, bool typedText);
+
+// The same for a whole source, split as the splitter splits it; 0 when it cannot be split.
+long sourceStatementsToTranslate(std::string sourceText, bool typedText);
+
+// The errors of unbalanced blocks, as both conversions name them.
+std::string strayEndText();
+std::string unclosedBlockText(BlockKind kind);
+
+}  // namespace quorlen

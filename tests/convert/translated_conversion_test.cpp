@@ -1,0 +1,161 @@
+// The translating conversion in memory: its framing, its errors by source line, and the
+// warnings of the exact conversion that the same translation gives.
+#include "convert/translated_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/text_files.h"
+
+namespace quorlen {
+namespace {
+
+using testing::textFile;
+
+const std::string kArrow = "\xE2\x86\x92";
+
+std::vector<std::string> messages(const ConvertOutcome& c) {
+  std::vector<std::string> out;
+  for (const Diagnostic& d : c.diagnostics) {
+    out.push_back(std::to_string(d.line) +
+                  (d.isError  ? " error: "
+                   : d.isNote ? " note: "
+                              : " warning: ") +
+                  d.text);
+  }
+  return out;
+}
+
+TEST(TranslatedConversion, KeepsTheFramingWithTheCreditAsAComment) {
+  const ConvertOutcome c = convertTranslated(textFile({"Disp \"HI\""}), "GAME", "OUT",
+                                             TargetKind::kText, "", nullptr, false);
+  ASSERT_TRUE(c.converted);
+  EXPECT_EQ(
+      c.target,
+      "\\START92\\\r\n\\COMMENT=89 code by Orvane\r\n\\NAME=GAME\r\n\\FILE=OUT.89P\r\n()\r\n"
+      "Prgm\r\n\xC2\xA9 89 code by Orvane\r\nDisp \"     HI\"\r\nEndPrgm\r\n\r\n\\STOP92\\\r\n");
+  EXPECT_TRUE(c.diagnostics.empty());
+  // The program file holds the lines from () through EndPrgm.
+  const ConvertOutcome file = convertTranslated(textFile({"Disp \"HI\""}), "GAME", "OUT",
+                                                TargetKind::kTi89Program, "game", nullptr, false);
+  ASSERT_TRUE(file.converted);
+  EXPECT_EQ(file.programLines, (std::vector<std::string>{"()", "Prgm", "\xC2\xA9 89 code by Orvane",
+                                                         "Disp \"     HI\"", "EndPrgm"}));
+}
+
+// Blocks that do not balance are errors on the lines the user wrote, as in the exact conversion;
+// the first End that closes nothing is the only error then.
+TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLines) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {{"ClrHome", "If A=1:Then", "Disp 1", "For(I,1,2)", "Repeat K"},
+       {"2 error: If … Then is never closed: add an End",
+        "4 error: For( is never closed: add an End",
+        "5 error: Repeat is never closed: add an End"}},
+      {{"While 1", "End", "End:End"},
+       {"3 error: End closes no block: there are more End's than For('s, If … Then's, While's and "
+        "Repeat's; remove it or open its block"}},
+      // A Then of its own and a For( that cannot be read still open their blocks.
+      {{"Then", "For(", "End", "End"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string source = textFile(c.lines);
+    SCOPED_TRACE(source);
+    for (TargetKind kind : {TargetKind::kText, TargetKind::kTi89Program}) {
+      const ConvertOutcome t = convertTranslated(source, "P", "Q", kind, "q", nullptr, false);
+      std::vector<std::string> errors;
+      for (const Diagnostic& d : t.diagnostics) {
+        if (d.isError) errors.push_back(std::to_string(d.line) + " error: " + d.text);
+      }
+      EXPECT_EQ(errors, c.errors);
+      EXPECT_EQ(t.converted, c.errors.empty());
+      // The exact conversion finds the same blocks.
+      const ConvertOutcome exact = convertInMemory(source, "P", "Q", kind, "q");
+      std::vector<std::string> exactErrors;
+      for (const Diagnostic& d : exact.diagnostics) {
+        if (d.isError) exactErrors.push_back(std::to_string(d.line) + " error: " + d.text);
+      }
+      EXPECT_EQ(exactErrors, c.errors);
+    }
+  }
+}
+
+// A .89p reports every character without a TI-89 byte, each on its line; a .txt warns of them.
+TEST(TranslatedConversion, EveryCharacterWithoutATi89ByteIsNamed) {
+  const std::string source =
+      textFile({"Disp \"5\xE2\x82\xAC\"", "ClrHome", "Disp \"\xE2\x98\x83\""});
+  const ConvertOutcome file =
+      convertTranslated(source, "P", "Q", TargetKind::kTi89Program, "q", nullptr, false);
+  EXPECT_FALSE(file.converted);
+  EXPECT_EQ(messages(file),
+            (std::vector<std::string>{"1 error: the character \"\xE2\x82\xAC\" has no TI-89 byte: "
+                                      "it cannot reach the calculator; write it another way",
+                                      "3 error: the character \"\xE2\x98\x83\" has no TI-89 byte: "
+                                      "it cannot reach the calculator; write it another way"}));
+  const ConvertOutcome text =
+      convertTranslated(source, "P", "Q", TargetKind::kText, "", nullptr, false);
+  EXPECT_TRUE(text.converted);
+  ASSERT_EQ(text.diagnostics.size(), 2u);
+  EXPECT_FALSE(text.diagnostics[0].isError);
+  EXPECT_EQ(text.diagnostics[1].line, 3);
+  // The exact conversion names every one of them too, where today's named the first.
+  const ConvertOutcome exact = convertInMemory(source, "P", "Q", TargetKind::kTi89Program, "q");
+  std::vector<long> lines;
+  for (const Diagnostic& d : exact.diagnostics) {
+    if (d.isError) lines.push_back(d.line);
+  }
+  EXPECT_EQ(lines, (std::vector<long>{1, 3}));
+}
+
+// What the TI-83 Plus writes with characters the TI-89 has not reaches a .89p translated.
+TEST(TranslatedConversion, ProgramFileTakesWhatTheExactConversionCannot) {
+  const std::string source = textFile({"{1,2}" + kArrow + "L\xE2\x82\x81",
+                                       "3\xCB\xA3\xE2\x88\x9A"
+                                       "8" +
+                                           kArrow + "A",
+                                       "A\xE2\x96\xBA"
+                                       "Frac",
+                                       "\xE2\x82\x81\xE2\x82\x80^(2)"});
+  const ConvertOutcome exact = convertInMemory(source, "P", "Q", TargetKind::kTi89Program, "q");
+  EXPECT_FALSE(exact.converted);
+  const ConvertOutcome t =
+      convertTranslated(source, "P", "Q", TargetKind::kTi89Program, "q", nullptr, false);
+  EXPECT_TRUE(t.converted) << ::testing::PrintToString(messages(t));
+  EXPECT_EQ(t.programLines,
+            (std::vector<std::string>{"()", "Prgm", "\xC2\xA9 89 code by Orvane", "{1,2}\\->\\l1",
+                                      "8^(1/3)\\->\\a", "exact(a)", "10^(2)", "EndPrgm"}));
+}
+
+// Notes, when asked for, come after the warnings of their line; the exact conversion's warnings
+// stand exactly on the lines a rule changes, one for each rule.
+TEST(TranslatedConversion, NotesAndTheExactWarnings) {
+  const std::string source =
+      textFile({"ClrHome", "Disp \"HI\"", "getKey" + kArrow + "K", "Pt-On(1,2,3)", "Pt-On(1,2)",
+                "{1}" + kArrow + "L1", "L1(1)" + kArrow + "A", "For(I,1,3):End"});
+  const ConvertOutcome t =
+      convertTranslated(source, "P", "Q", TargetKind::kText, "", nullptr, true);
+  std::vector<std::string> lines;
+  for (const std::string& m : messages(t))
+    lines.push_back(m.substr(0, m.find(':') + 2) + m.substr(m.rfind('[')));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"3 note: [keys]", "4 warning: [graph]", "4 note: [graph]",
+                                      "5 note: [graph]", "6 note: [lists]", "7 note: [lists]"}));
+  const ConvertOutcome exact = convertInMemory(source, "P", "Q", TargetKind::kText);
+  lines.clear();
+  for (const std::string& m : messages(exact))
+    lines.push_back(m.substr(0, m.find(':') + 2) + m.substr(m.rfind('[')));
+  // Pt-On( and a typed L1 the exact conversion writes as the TI-89 takes them; the mark is lost.
+  EXPECT_EQ(lines, (std::vector<std::string>{"3 warning: [keys]", "4 warning: [graph]",
+                                             "7 warning: [lists]"}));
+  EXPECT_EQ(statementsToTranslate(
+                "ClrHome\r\ngetKey" + kArrow + "K\r\nPt-On(1,2)\r\nL1(1)" + kArrow + "A\r\n", true),
+            2);
+}
+
+}  // namespace
+}  // namespace quorlen
