@@ -6,9 +6,9 @@
 //   convert_command --statements N   another size
 //   --repeat R                       best of R runs of each (default 3)
 //   --dir PATH                       where the temporary folder goes (default: the system's)
-//   convert_command --check-memory   convert alone, from a program text file to a .txt file:
-//                                    fails when its peak memory is over 16 MiB at 1,000,000
-//                                    statements or over 64 MiB at 10,000,000
+//   convert_command --check-memory   convert --exact alone, from a program text file to a .txt
+//                                    file: fails when its peak memory is over 16 MiB at
+//                                    1,000,000 statements or over 64 MiB at 10,000,000
 //
 // Fails (status 1) when convert --exact takes longer than the interactive run, when their two
 // targets differ, or when translating takes more than 1.5 times as long as --exact.
@@ -79,8 +79,8 @@ int usage() {
   return 2;
 }
 
-// convert of a program text file to a .txt file reads the source as it converts it, so its
-// memory stays within a bound however long the program is.
+// convert --exact of a program text file to a .txt file reads the source as it converts it, so
+// its memory stays within a bound however long the program is.
 int checkMemory(const std::filesystem::path& parent) {
   struct Size {
     long statements;
@@ -91,8 +91,9 @@ int checkMemory(const std::filesystem::path& parent) {
     TempFolder folder(parent);
     const long written = generateProgram(folder.path() / "PROG.txt", size.statements);
     long peak = 0;
-    const double seconds = timed(folder.path(), {QUORLEN_BINARY, "convert", "PROG.txt", "OUT.txt"},
-                                 "/dev/null", &peak);
+    const double seconds =
+        timed(folder.path(), {QUORLEN_BINARY, "convert", "--exact", "PROG.txt", "OUT.txt"},
+              "/dev/null", &peak);
     const bool within = peak <= size.maxKib;
     ok = ok && within;
     std::printf("%ld statements: %.3f s, peak memory %.2f MiB (at most %ld MiB) %s\n", written,
