@@ -434,8 +434,10 @@ TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is not installed (scripts/setup test installs it)";
   }
-  for (const char* target : {"OUT.txt", "out.89p"}) {
-    SCOPED_TRACE(target);
+  // Written whole, and (--exact into a text file) written as the conversion goes.
+  for (const auto& [target, mode] : {std::pair{"OUT.txt", "-j1"}, std::pair{"out.89p", "-j1"},
+                                     std::pair{"OUT.txt", "--exact"}}) {
+    SCOPED_TRACE(std::string(target) + " " + mode);
     testing::TempFolder folder;
     folder.write("GAME.txt", kGame);
     const HeadlessRun run =
@@ -443,7 +445,7 @@ TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
                    // The leak checker of a sanitizer build cannot run under a tracer.
                    {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "calls",
                     "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", QUORLEN_BINARY,
-                    "convert", "GAME.txt", target},
+                    "convert", mode, "GAME.txt", target},
                    "", std::chrono::seconds(60));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> calls;
