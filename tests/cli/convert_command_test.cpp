@@ -428,6 +428,26 @@ TEST(ConvertCommand, TargetNameNearTheLimit) {
             (std::vector<std::string>{"GAME.txt", stem + ".txt", other + ".txt", "out"}));
 }
 
+// A work file or the target that the exact conversion writes as it goes cannot pass a file-size
+// limit: that is a failed write of the target, and the target stays as it was.
+TEST(ConvertCommand, FileSizeLimitWhileTheConversionWritesIsAFailedWrite) {
+  testing::TempFolder folder;
+  std::string big;
+  for (int i = 0; i < 30000; ++i) big += "X+1\r\n";
+  folder.write("BIG.txt", big);
+  folder.write("OUT.txt", "as it was\r\n");
+  const HeadlessRun run =
+      runProcess(folder.path(),
+                 {"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" convert --exact BIG.txt OUT.txt",
+                  QUORLEN_BINARY},
+                 "", std::chrono::seconds(60));
+  EXPECT_FALSE(run.killed) << "ended by the limit's signal";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "OUT.txt: error: cannot write: File too large\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
+  EXPECT_EQ(folder.read("OUT.txt"), "as it was\r\n");
+}
+
 // The new target is on the disk before it is renamed over the old one, and the folder after
 // the rename, so that a power loss leaves one target or the other, whole.
 TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
