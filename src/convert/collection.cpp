@@ -6,7 +6,6 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -113,18 +112,6 @@ struct Item {
   std::vector<std::string> lines;  // for a group file
 };
 
-// The bytes of a file, read whole; throws std::system_error when they cannot be read.
-std::string wholeFile(ConversionFile& file) {
-  std::string bytes;
-  char block[65536];
-  for (std::size_t got = 0;; bytes.append(block, got)) {
-    if (const int e = file.readAt(bytes.size(), block, sizeof block, got)) {
-      throw std::system_error(e, std::generic_category(), "reading");
-    }
-    if (got == 0) return bytes;
-  }
-}
-
 bool needsTi89Name(const CollectionPlan& plan) {
   return plan.kind == TargetKind::kTi89Program &&
          (plan.place == TargetPlace::kFolder || plan.place == TargetPlace::kGroupFile ||
@@ -176,10 +163,10 @@ class Collection {
             name.program = programNameOfPath(path);
           }
           try {
-            // A single program text file into a single target is read as it is converted;
-            // everything else is read whole.
+            // A single program text file into a single target is read as the exact conversion
+            // converts it; everything else is read whole.
             const bool streamed = plan_.place == TargetPlace::kFile && plan_.sources.size() == 1 &&
-                                  !source.fromStandardInput;
+                                  !source.fromStandardInput && plan_.convert.exact;
             CollectionFiles::Opened read;
             if (streamed) {
               read = files_.open(path);
@@ -336,14 +323,9 @@ class Collection {
         item.remarks = true;
         return;
       }
-      if (program.stream && options_.exact) {
+      if (program.stream) {
         convertStreamed(item, program);
         return;
-      }
-      // The translation holds the program in memory: a streamed source is read whole for it.
-      if (program.stream) {
-        program.text = wholeFile(*program.stream);
-        program.stream.reset();
       }
       const std::vector<Diagnostic>* tokenWarnings =
           program.fromProgramFile ? &program.tokenWarnings : nullptr;
