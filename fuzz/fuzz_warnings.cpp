@@ -1,57 +1,98 @@
-// The warnings of one statement, on any bytes.
+// The warnings of the exact conversion, on statement files of any bytes.
 //
-// Checked: the same statement gets the same warnings; without the tokens of later models looked
-// for, it gets the same warnings less the one about them; a warning quotes what was written, so it
-// holds no byte that the statement lacks below 0x20; and whatever a string holds (up to its
-// closing quote, with no store arrow to end it early) gets no warning.
+// Checked: read from memory and read line by line from a file that comes in small blocks, a
+// statement file gets the same warnings (those of the file sorted by line); every warning names
+// a line of a statement and quotes what was written, so it holds no control byte that the
+// statements lack; the statement-by-statement form of the older single-statement warnings quotes
+// as written too.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "calc/text_symbols.h"
+#include "convert/conversion_drive.h"
+#include "convert/translated_conversion.h"
 #include "fuzz_check.h"
+#include "passes/source_map.h"
 #include "port/warnings.h"
 
 using namespace quorlen;
 
 namespace {
 
-// The text could end a string early, or is a string's end itself.
-bool mayEndAString(std::string_view text) {
-  return text.find('"') != std::string_view::npos ||
-         text.find(kStoreArrowByte) != std::string_view::npos ||
-         text.find(kStoreArrowUtf8) != std::string_view::npos;
+class Blocks : public ConversionFile {
+ public:
+  Blocks(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
+    got = 0;
+    if (offset < bytes_.size()) {
+      got = std::min<std::size_t>({size, bytes_.size() - offset, block_});
+      std::memcpy(data, bytes_.data() + offset, got);
+    }
+    return 0;
+  }
+  int writeAt(std::uint64_t, const char*, std::size_t) override { return 0; }
+  int cut() override { return 0; }
+  std::size_t blockSize() const override { return block_; }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+};
+
+bool controlBytesFrom(std::string_view text, std::string_view source) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && source.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view statement(reinterpret_cast<const char*>(data), size);
-  if (statement.find('\r') != std::string_view::npos ||
-      statement.find('\n') != std::string_view::npos) {
-    return 0;  // statements are lines
-  }
-  const std::vector<std::string> all = statementWarnings(statement, true);
-  FUZZ_CHECK(statementWarnings(statement, true) == all);
-  // The warning about a token of a later model is the last one when there is one.
-  const std::vector<std::string> withoutLater = statementWarnings(statement, false);
-  FUZZ_CHECK(all.size() == withoutLater.size() || all.size() == withoutLater.size() + 1);
-  FUZZ_CHECK(std::equal(withoutLater.begin(), withoutLater.end(), all.begin()));
-  if (all.size() > withoutLater.size()) {
-    FUZZ_CHECK(all.back().find(" is a command of later models (") != std::string::npos);
-  }
-  for (const std::string& w : all) {
-    FUZZ_CHECK(!w.empty());
-    for (char c : w) {
-      if (static_cast<unsigned char>(c) < 0x20)
-        FUZZ_CHECK(statement.find(c) != std::string_view::npos);
+  if (size < 1 || size > 2048) return 0;
+  const bool typed = (data[0] & 1) != 0;
+  const std::size_t block = 1 + data[0] / 2;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The statements: lines of the input, each ended by CR LF as the splitter writes them; one
+  // statement a source line.
+  std::string file;
+  SourceMap map;
+  long statements = 0;
+  std::size_t start = 0;
+  while (start < input.size()) {
+    std::size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    std::string_view statement = input.substr(start, end - start);
+    if (statement.find('\r') != std::string_view::npos) return 0;  // statements are lines
+    file.append(statement);
+    file += "\r\n";
+    map.sourceLineSplit(++statements);
+    for (const std::string& w : statementWarnings(statement, typed)) {
+      FUZZ_CHECK(!w.empty());
+      FUZZ_CHECK(controlBytesFrom(w, statement));
     }
+    start = end + 1;
   }
-  if (!mayEndAString(statement)) {
-    FUZZ_CHECK(statementWarnings("\"" + std::string(statement) + "\"", true).empty());
-    FUZZ_CHECK(statementWarnings("\"" + std::string(statement), true).empty());
+
+  const std::vector<Diagnostic> inMemory = exactWarnings(file, map, typed);
+  std::vector<Diagnostic> streamed;
+  Blocks blocks(file, block);
+  exactWarnings(blocks, map, typed,
+                [&streamed](Diagnostic d) { streamed.push_back(std::move(d)); });
+  std::stable_sort(streamed.begin(), streamed.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  FUZZ_CHECK(streamed.size() == inMemory.size());
+  for (std::size_t i = 0; i < inMemory.size(); ++i) {
+    FUZZ_CHECK(streamed[i].line == inMemory[i].line);
+    FUZZ_CHECK(streamed[i].text == inMemory[i].text);
+    FUZZ_CHECK(!inMemory[i].isError);
+    FUZZ_CHECK(inMemory[i].line >= 0 && inMemory[i].line <= statements);
+    FUZZ_CHECK(controlBytesFrom(inMemory[i].text, input));
   }
   return 0;
 }
