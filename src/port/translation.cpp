@@ -148,6 +148,17 @@ std::string commandName(TokenCode command) {
 void writeStatement(Context& c) {
   const Statement& st = c.st;
   std::string line;
+  const std::string name = st.command == 0 ? std::string() : commandName(st.command);
+  if (st.command != 0 && (name.empty() || !((name[0] >= 'A' && name[0] <= 'Z') ||
+                                            (name[0] >= 'a' && name[0] <= 'z')))) {
+    // A token that is no word cannot begin a statement (a character such as ";").
+    c.emit(c.escape(c.text));
+    c.warn(RuleId::kReading,
+           "the statement cannot be read as the calculator reads it; left as "
+           "written: " +
+               std::string(c.text));
+    return;
+  }
   if (st.command == 0) {
     if (!st.args.empty()) c.printTo(rulework::value(c, st.args[0]), line);
   } else if (st.command == code::kIf || st.command == code::kWhile) {
