@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <span>
@@ -48,20 +47,6 @@ std::vector<std::string_view> writtenLines(std::string_view bytes) {
     bytes.remove_prefix(end + 2);
   }
   return lines;
-}
-
-std::string noByteText(const std::string& c) {
-  const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
-  std::string what;
-  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) {
-    what = "the character \"" + c + "\"";
-  } else {
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "the byte 0x%02X", first);
-    what = hex;
-    if (first >= 0x80) what += " (not UTF-8, and not the store arrow, theta or not-equal sign)";
-  }
-  return what + " has no TI-89 byte: it cannot reach the calculator; write it another way";
 }
 
 // Lines of program text that hold only printable ASCII always have TI-89 bytes.
@@ -224,7 +209,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
         for (std::size_t i = 0; i < statements.size(); ++i) {
           if (auto c = characterWithoutByte(statements[i])) {
             const long line = lineOfConvertedStatement(static_cast<long>(i) + 1);
-            messages.push_back(Diagnostic{run.lines.ofWorkLine(line), false, noByteText(*c)});
+            messages.push_back(Diagnostic{run.lines.ofWorkLine(line), false, noTi89ByteText(*c)});
           }
         }
       }
@@ -240,7 +225,7 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
         result.converted = true;
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
-          error(run.lines.ofWorkLine(lineOfProgramText(m.line)), noByteText(m.character));
+          error(run.lines.ofWorkLine(lineOfProgramText(m.line)), noTi89ByteText(m.character));
         }
       } catch (const CalcFileError& e) {
         result.targetError = true;

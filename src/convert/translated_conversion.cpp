@@ -1,6 +1,7 @@
 #include "convert/translated_conversion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -99,11 +100,6 @@ bool plainAscii(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-std::string noByteText(const std::string& c) {
-  return "the character \"" + c +
-         "\" has no TI-89 byte: it cannot reach the calculator; write it another way";
-}
-
 // The lines that are not plain ASCII, with the source line of each, to be looked at for
 // characters without a TI-89 byte.
 struct OtherLines {
@@ -125,7 +121,7 @@ struct OtherLines {
         const long at = m.line >= 1 && static_cast<std::size_t>(m.line) <= sourceLine.size()
                             ? sourceLine[static_cast<std::size_t>(m.line - 1)]
                             : 0;
-        messages.push_back(Diagnostic{at, isError, noByteText(m.character)});
+        messages.push_back(Diagnostic{at, isError, noTi89ByteText(m.character)});
       }
     } catch (const CalcFileError&) {
       // Only the size: the characters were all found first.
@@ -228,6 +224,20 @@ class Split {
 };
 
 }  // namespace
+
+std::string noTi89ByteText(const std::string& c) {
+  const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
+  std::string what;
+  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) {
+    what = "the character \"" + c + "\"";
+  } else {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "the byte 0x%02X", first);
+    what = hex;
+    if (first >= 0x80) what += " (not UTF-8, and not the store arrow, theta or not-equal sign)";
+  }
+  return what + " has no TI-89 byte: it cannot reach the calculator; write it another way";
+}
 
 std::string strayEndText() {
   return "End closes no block: there are more End's than For('s, If … Then's, While's and "

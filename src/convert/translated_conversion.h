@@ -38,6 +38,9 @@ long statementsToTranslate(std::string_view statementFile, bool typedText);
 // The same for a whole source, split as the splitter splits it; 0 when it cannot be split.
 long sourceStatementsToTranslate(std::string sourceText, bool typedText);
 
+// The message about a character (its UTF-8 bytes, or one byte) that has no TI-89 byte.
+std::string noTi89ByteText(const std::string& character);
+
 // The errors of unbalanced blocks, as both conversions name them.
 std::string strayEndText();
 std::string unclosedBlockText(BlockKind kind);
