@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An If waits for the statement after it, which writes it: its warnings count there too.
     const bool warned = t.warnings().size() != warnings;
     const bool skip = warned || warnedBefore;
-    warnedBefore = warned;
+    if (warned || !lines.empty()) warnedBefore = warned;  // an empty statement writes nothing
     if (skip || statements[i].find("Menu(") != std::string::npos) continue;
     for (const std::string& line : lines) {
       if (freeForm(line) || readsBack(line)) continue;
