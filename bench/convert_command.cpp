@@ -6,12 +6,16 @@
 //   convert_command --statements N   another size
 //   --repeat R                       best of R runs of each (default 3)
 //   --dir PATH                       where the temporary folder goes (default: the system's)
+//   convert_command --check-memory   convert --exact alone, from a program text file to a .txt
+//                                    file: fails when its peak memory is over 16 MiB at
+//                                    1,000,000 statements or over 64 MiB at 10,000,000
 //
 // Fails (status 1) when convert --exact takes longer than the interactive run, when their two
 // targets differ, or when translating takes more than 1.5 times as long as --exact.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +38,9 @@ using namespace quorlen::bench;
 using Clock = std::chrono::steady_clock;
 
 // Runs the program in `folder` with stdin from `input` (a file), stdout and stderr on /dev/null;
-// returns its time, and throws unless it ends with status 0.
+// returns its time, and throws unless it ends with status 0. `peakKib` gets its peak memory.
 double timed(const std::filesystem::path& folder, std::vector<std::string> args,
-             const std::string& input) {
+             const std::string& input, long* peakKib = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
@@ -52,8 +56,10 @@ double timed(const std::filesystem::path& folder, std::vector<std::string> args,
   posix_spawn_file_actions_destroy(&actions);
   if (e != 0) throw std::runtime_error("cannot start " + args[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
+  if (peakKib != nullptr) *peakKib = usage.ru_maxrss;  // KiB on Linux
   const auto stop = Clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(args[1] + " ended with status " + std::to_string(status));
@@ -67,8 +73,35 @@ std::string contents(const std::filesystem::path& file) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: convert_command [--statements N] [--repeat R] [--dir PATH]\n");
+  std::fprintf(stderr,
+               "usage: convert_command [--statements N] [--repeat R] [--check-memory] [--dir "
+               "PATH]\n");
   return 2;
+}
+
+// convert --exact of a program text file to a .txt file reads the source as it converts it, so
+// its memory stays within a bound however long the program is.
+int checkMemory(const std::filesystem::path& parent) {
+  struct Size {
+    long statements;
+    long maxKib;
+  };
+  bool ok = true;
+  for (const Size size : {Size{1000000, 16 * 1024}, Size{10000000, 64 * 1024}}) {
+    TempFolder folder(parent);
+    const long written = generateProgram(folder.path() / "PROG.txt", size.statements);
+    long peak = 0;
+    const double seconds =
+        timed(folder.path(), {QUORLEN_BINARY, "convert", "--exact", "PROG.txt", "OUT.txt"},
+              "/dev/null", &peak);
+    const bool within = peak <= size.maxKib;
+    ok = ok && within;
+    std::printf("%ld statements: %.3f s, peak memory %.2f MiB (at most %ld MiB) %s\n", written,
+                seconds, static_cast<double>(peak) / 1024.0, size.maxKib / 1024,
+                within ? "ok" : "OVER");
+  }
+  std::printf(ok ? "ok\n" : "FAIL\n");
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -77,10 +110,13 @@ int main(int argc, char** argv) {
   long statements = 1000000;
   int repeat = 3;
   std::filesystem::path parent = std::filesystem::temp_directory_path();
+  bool memory = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--statements" && hasValue) {
+    if (arg == "--check-memory") {
+      memory = true;
+    } else if (arg == "--statements" && hasValue) {
       statements = std::atol(argv[++i]);
       if (statements < 1) return usage();
     } else if (arg == "--repeat" && hasValue) {
@@ -93,6 +129,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
+    if (memory) return checkMemory(parent);
     TempFolder folder(parent);
     const long written = generateProgram(folder.path() / "PROG.txt", statements);
     std::filesystem::create_directory(folder.path() / "cmd");

@@ -3,6 +3,8 @@
 #include <sched.h>
 
 #include <charconv>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace quorlen {
@@ -29,6 +31,33 @@ bool validStdinName(const std::string& name) {
   return true;
 }
 
+// The bytes that end a line or the program text where a name goes into the framing lines.
+std::optional<std::string> lineBreakingByte(const std::string& name) {
+  for (char c : name) {
+    if (c == '\r') return "a carriage return (byte 13)";
+    if (c == '\n') return "a line feed (byte 10)";
+    if (c == '\x1A') return "an end-of-file byte (byte 26)";
+  }
+  return std::nullopt;
+}
+
+// The name with those bytes written as escapes, so that the message stays on one line.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\x1A') {
+      out += "\\x1A";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo) {
@@ -40,6 +69,10 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (const std::optional<std::string> byte = lineBreakingByte(arg)) {
+        fail("the file name \"" + shown(arg) + "\" holds " + *byte +
+             ", which would break the lines the name goes into: rename the file");
+      }
       parsed.files.push_back(arg);
       continue;
     }

@@ -188,6 +188,13 @@ int convert(const CollectionArguments& arguments) {
     for (const std::string& source : plan.sources) {
       if (sameFile(source, target)) return usageError("SOURCE and TARGET are the same file");
     }
+    // A FIFO or a device is never replaced by a file (a link at the name is, as any link).
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode)) {
+      std::fprintf(stderr, "%s: error: not a regular file\n", target.c_str());
+      return kFailed;
+    }
   }
   const CollectionResult result = runOnHost(plan, true);
   return result.failed == 0 ? kConverted : kFailed;

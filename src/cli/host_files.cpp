@@ -15,6 +15,9 @@
 #include <system_error>
 
 #include "base/stop.h"
+#include "calc/calc_file_error.h"
+#include "calc/ti83_program.h"
+#include "cli/host_conversion_files.h"
 
 namespace quorlen {
 
@@ -25,12 +28,14 @@ FileIdentity identityOf(const struct stat& info) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// Reads a whole file from `fd`; the errno of a failure, or 0.
+// Reads a whole file from `fd`; the errno of a failure, or 0. A calculator file is read only up to
+// one byte more than the largest one can be.
 int readAll(int fd, std::string& bytes, const struct stat& info) {
   // Read straight into the string, which grows only when the file has grown meanwhile.
   std::size_t size = 0;
   bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
   for (;;) {
+    if (size > kMaxTi83FileBytes && beginsAsCalcFile(bytes.substr(0, 4))) break;
     if (size == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
@@ -52,39 +57,28 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target, so that the
-// target is either as it was or complete. A link at the target's name is replaced, not followed.
-// Returns the errno of a failure, or 0.
-int replaceFile(const std::string& target, std::string_view bytes, mode_t newMode) {
-  std::string temporary = folderOf(target) + "/." + fileNameOf(target) + ".quorlen-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  // The mode a new file gets, or the one the target has.
-  mode_t mode = 0;
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    mode = existing.st_mode & 07777;
-  } else {
-    mode = newMode;
+// Bytes that begin "**TI" are a calculator file, which is never larger than kMaxTi83FileBytes:
+// such a file is refused from its size, before it is read.
+bool beginsAsCalcFileAt(int fd) {
+  char start[4];
+  std::size_t got = 0;
+  while (got < sizeof start) {
+    const ssize_t n = ::pread(fd, start + got, sizeof start - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  int e = 0;
-  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0) e = errno ? errno : EIO;
-  if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) e = errno;
-  if (e != 0) ::unlink(temporary.c_str());
-  return e;
+  return beginsAsCalcFile(std::string_view(start, got));
+}
+
+// The text of the error for a calculator file of `size` bytes, or "" when it may be that long.
+std::string calcFileTooLarge(std::uintmax_t size) {
+  try {
+    checkTi83FileSize(size);
+  } catch (const CalcFileError& e) {
+    return e.what();
+  }
+  return "";
 }
 
 }  // namespace
@@ -141,6 +135,10 @@ void HostFiles::watch() {
     // No write is under way once this lock is held, and none starts after it.
     stopping_ = true;
     std::unique_lock lock(writing_);
+    {
+      std::lock_guard named(temporariesMutex_);
+      for (const std::string& name : temporaries_) ::unlink(name.c_str());
+    }
     if (beforeStop_) beforeStop_();
     ::signal(signal, SIG_DFL);
     sigset_t just;
@@ -156,23 +154,109 @@ void HostFiles::watch() {
 CollectionFiles::Read HostFiles::read(const std::string& path) {
   Read result;
   const bool standardInput = path == "-";
-  const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = systemErrorText(errno);
-    return result;
+  int fd = 0;
+  if (!standardInput) {
+    const std::optional<int> opened = openRegularFile(path, result.error);
+    if (!opened) return result;
+    fd = *opened;
   }
   struct stat info {};
   int e = ::fstat(fd, &info) != 0 ? errno : 0;
   if (e == 0 && S_ISDIR(info.st_mode)) e = EISDIR;
-  if (e == 0) e = readAll(fd, result.bytes, info);
+  std::string tooLarge;
+  if (e == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) > kMaxTi83FileBytes && beginsAsCalcFileAt(fd)) {
+    tooLarge = calcFileTooLarge(static_cast<std::uintmax_t>(info.st_size));
+  }
+  if (e == 0 && tooLarge.empty()) e = readAll(fd, result.bytes, info);
   if (!standardInput) ::close(fd);
-  if (e != 0) {
+  if (tooLarge.empty() && e == 0 && result.bytes.size() > kMaxTi83FileBytes &&
+      beginsAsCalcFile(result.bytes)) {
+    tooLarge = calcFileTooLarge(result.bytes.size());
+  }
+  if (e != 0 || !tooLarge.empty()) {
     result.bytes.clear();
-    result.error = systemErrorText(e);
+    result.error = e != 0 ? systemErrorText(e) : tooLarge;
     return result;
   }
   result.identity = identityOf(info);
   return result;
+}
+
+CollectionFiles::Opened HostFiles::open(const std::string& path) {
+  Opened result;
+  const std::optional<int> fd = openRegularFile(path, result.error);
+  if (!fd) return result;
+  struct stat info {};
+  if (::fstat(*fd, &info) != 0) {
+    result.error = systemErrorText(errno);
+    ::close(*fd);
+    return result;
+  }
+  if (beginsAsCalcFileAt(*fd)) {
+    // A calculator file is small and read whole, once it is known not to be too large.
+    ::close(*fd);
+    static_cast<Read&>(result) = read(path);
+    return result;
+  }
+  result.identity = identityOf(info);
+  result.stream = std::make_unique<HostConversionFile>(*fd);
+  return result;
+}
+
+namespace {
+
+// A HostTarget as the collection's new target.
+class NewHostTarget : public CollectionFiles::NewTarget {
+ public:
+  NewHostTarget(std::unique_ptr<HostTarget> target, std::shared_mutex& writing,
+                const std::atomic<bool>& stopping)
+      : target_(std::move(target)), writing_(writing), stopping_(stopping) {}
+  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
+    return target_->readAt(offset, data, size, got);
+  }
+  int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    return target_->writeAt(offset, data, size);
+  }
+  int cut() override { return target_->cut(); }
+  std::size_t blockSize() const override { return target_->blockSize(); }
+  std::optional<std::string> commit() override {
+    // A stop signal waits until the target is in place; once one waits, no other starts.
+    if (stopping_) std::unique_lock wait(writing_);
+    std::shared_lock lock(writing_);
+    return target_->commit();
+  }
+
+ private:
+  std::unique_ptr<HostTarget> target_;
+  std::shared_mutex& writing_;
+  const std::atomic<bool>& stopping_;
+};
+
+}  // namespace
+
+std::shared_ptr<CollectionFiles::NewTarget> HostFiles::create(const std::string& path,
+                                                              std::string& error) {
+  std::unique_ptr<HostTarget> target = HostTarget::create(
+      path, newFileMode_,
+      [this](const std::string& name, bool exists) { namedTemporary(name, exists); }, error);
+  if (!target) return nullptr;
+  return std::make_shared<NewHostTarget>(std::move(target), writing_, stopping_);
+}
+
+MakeConversionFile HostFiles::privateFiles(const std::string& path) {
+  return [folder = folderOf(path)](std::unique_ptr<ConversionFile>& file) {
+    return privateFile(folder, file);
+  };
+}
+
+void HostFiles::namedTemporary(const std::string& name, bool exists) {
+  std::lock_guard lock(temporariesMutex_);
+  if (exists) {
+    temporaries_.insert(name);
+  } else {
+    temporaries_.erase(name);
+  }
 }
 
 std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
@@ -185,13 +269,16 @@ std::optional<std::string> HostFiles::write(const std::string& path, std::string
   // Once a stop signal is waiting for the writes under way, no other starts: this waits until
   // the program ends.
   if (stopping_) std::unique_lock wait(writing_);
-  std::shared_lock lock(writing_);
   if (path == "-") {
+    std::shared_lock lock(writing_);
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);
     return std::nullopt;
   }
-  if (const int e = replaceFile(path, bytes, newFileMode_)) return systemErrorText(e);
-  return std::nullopt;
+  std::string error;
+  const std::shared_ptr<NewTarget> target = create(path, error);
+  if (!target) return error;
+  if (const int e = target->writeAt(0, bytes.data(), bytes.size())) return systemErrorText(e);
+  return target->commit();
 }
 
 }  // namespace quorlen

@@ -1,6 +1,7 @@
-// The real file system under a collection: sources read whole (standard input for "-"), targets
-// replaced through a temporary file beside them, and the stop signals held back while any target
-// is being written.
+// The real file system under a collection: sources read whole (standard input for "-") or as
+// they are converted, regular files only; targets replaced through a new file beside them, flushed
+// to the disk before the rename; and the stop signals held back while any target is being put in
+// place.
 #pragma once
 
 #include <signal.h>
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -31,9 +34,16 @@ class HostFiles : public CollectionFiles {
   Read read(const std::string& path) override;
   std::optional<FileIdentity> identity(const std::string& path) override;
   std::optional<std::string> write(const std::string& path, std::string_view bytes) override;
+  Opened open(const std::string& path) override;
+  std::shared_ptr<NewTarget> create(const std::string& path, std::string& error) override;
+  MakeConversionFile privateFiles(const std::string& path) override;
 
  private:
   void watch();
+  // The temporary files that have a name, removed before a stop signal ends the program.
+  void namedTemporary(const std::string& name, bool exists);
+  std::mutex temporariesMutex_;
+  std::set<std::string> temporaries_;
 
   std::function<void()> beforeStop_;
   std::shared_mutex writing_;  // shared by each write, taken whole by a stop signal

@@ -114,13 +114,27 @@ std::string terminalType() {
 
 // The run's source as the splitter read it, one line ended by CR LF for each of its lines, or
 // nothing when it cannot be read again.
-std::optional<std::string> sourceLines(Channels& channels, const std::string& name) {
+// The most program text the lines to translate are counted in. No TI-83 Plus program comes
+// near it (a program file holds at most 64 KiB of tokens); a larger text is counted by nothing,
+// so that the end of the run costs neither the time nor the memory of a second conversion.
+constexpr std::size_t kMostCountedText = 1 << 20;
+
+// The source's program text, or "" for a text larger than kMostCountedText; nothing when it
+// cannot be read.
+std::optional<std::string> sourceLines(Channels& channels, const std::string& name,
+                                       bool& tooLarge) {
+  tooLarge = false;
   try {
     channels.openInput(name, 1);
     std::string text;
     while (!channels.atEnd(1)) {
       text += channels.readSourceLine(1);
       text += "\r\n";
+      if (text.size() > kMostCountedText) {
+        tooLarge = true;
+        text.clear();
+        break;
+      }
     }
     channels.closeChannels({1});
     return text;
@@ -158,17 +172,21 @@ std::string shellWord(const std::string& word) {
 std::string translationHint(const RunState& state, Channels& channels, Drive& host) {
   if (state.step != PassStep::kSecondPass || state.inputName.empty()) return "";
   const std::string source = state.sourceFile();
-  std::optional<std::string> text = sourceLines(channels, source);
+  bool tooLarge = false;
+  std::optional<std::string> text = sourceLines(channels, source, tooLarge);
   if (!text) return "";
   const bool typed = typedSource(host, source);
-  const long lines = sourceStatementsToTranslate(std::move(*text), typed);
-  if (lines == 0) return "";
+  const long lines = tooLarge ? 0 : sourceStatementsToTranslate(std::move(*text), typed);
+  if (lines == 0 && !tooLarge) return "";
   const std::string sourceName = state.inputName + (typed ? ".txt" : ".8xp");
   const std::string targetName = state.outputName + ".txt";
+  const std::string command =
+      "quorlen convert " + shellWord(sourceName) + " " + shellWord(targetName);
+  if (tooLarge)
+    return "a program larger than a calculator holds; to translate for TI-89: " + command;
   // Short, so that with short names it fits one row below the last screen.
   return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
-         " to translate for TI-89: quorlen convert " + shellWord(sourceName) + " " +
-         shellWord(targetName);
+         " to translate for TI-89: " + command;
 }
 
 int fail(const std::string& message) {

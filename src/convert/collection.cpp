@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
 #include "convert/program_source.h"
+#include "convert/spool.h"
 #include "convert/translated_conversion.h"
 
 namespace quorlen {
@@ -105,10 +107,23 @@ struct Item {
   std::string outputName;
   // After the conversion.
   std::string messages;
+  std::unique_ptr<ByteSpool> spooled;  // a streamed program's messages, before `messages`
   bool converted = false;
   bool remarks = false;
   std::vector<std::string> lines;  // for a group file
 };
+
+// The bytes of a file, read whole; throws std::system_error when they cannot be read.
+std::string wholeFile(ConversionFile& file) {
+  std::string bytes;
+  char block[65536];
+  for (std::size_t got = 0;; bytes.append(block, got)) {
+    if (const int e = file.readAt(bytes.size(), block, sizeof block, got)) {
+      throw std::system_error(e, std::generic_category(), "reading");
+    }
+    if (got == 0) return bytes;
+  }
+}
 
 bool needsTi89Name(const CollectionPlan& plan) {
   return plan.kind == TargetKind::kTi89Program &&
@@ -161,12 +176,29 @@ class Collection {
             name.program = programNameOfPath(path);
           }
           try {
-            CollectionFiles::Read read = files_.read(path);
+            // A single program text file into a single target is read as it is converted;
+            // everything else is read whole.
+            const bool streamed = plan_.place == TargetPlace::kFile && plan_.sources.size() == 1 &&
+                                  !source.fromStandardInput;
+            CollectionFiles::Opened read;
+            if (streamed) {
+              read = files_.open(path);
+            } else {
+              static_cast<CollectionFiles::Read&>(read) = files_.read(path);
+            }
             if (!read.error.empty()) {
               source.contents.error = Diagnostic{0, true, read.error};
               return;
             }
             source.identity = read.identity;
+            if (read.stream) {
+              ProgramSource& program = source.contents.programs.emplace_back();
+              program.displayName = name.display;
+              program.programName = name.program;
+              program.targetName = name.program;
+              program.stream = std::move(read.stream);
+              return;
+            }
             source.contents = programsOf(std::move(read.bytes), name);
           } catch (const std::exception& e) {
             source.contents = SourcePrograms();
@@ -304,6 +336,15 @@ class Collection {
         item.remarks = true;
         return;
       }
+      if (program.stream && options_.exact) {
+        convertStreamed(item, program);
+        return;
+      }
+      // The translation holds the program in memory: a streamed source is read whole for it.
+      if (program.stream) {
+        program.text = wholeFile(*program.stream);
+        program.stream.reset();
+      }
       const std::vector<Diagnostic>* tokenWarnings =
           program.fromProgramFile ? &program.tokenWarnings : nullptr;
       const ConvertOutcome outcome =
@@ -347,13 +388,55 @@ class Collection {
     }
   }
 
+  // A program read from its file as it is converted into a single target: a text target is
+  // written as it goes, and the messages wait in a spool, so that a program of any length takes
+  // little memory.
+  void convertStreamed(Item& item, ProgramSource& program) {
+    const MakeConversionFile make = files_.privateFiles(item.targetPath);
+    std::shared_ptr<CollectionFiles::NewTarget> target;
+    if (plan_.kind == TargetKind::kText) {
+      std::string why;
+      target = files_.create(item.targetPath, why);
+      if (!target) {
+        item.messages = errorLine(item.targetPath, "cannot write: " + why);
+        item.remarks = true;
+        return;
+      }
+    }
+    ConversionDrive drive(std::move(program.stream), target, make);
+    item.spooled = std::make_unique<ByteSpool>(make);
+    const ConversionRequest request{program.programName, item.outputName, plan_.kind,
+                                    item.variable,       nullptr,         options_};
+    const ConversionResult result = convertOnDrive(drive, request, [&item](const Diagnostic& d) {
+      std::string line;
+      appendDiagnostic(line, d, false, item.displayName, item.targetPath);
+      item.spooled->append(line);
+    });
+    item.remarks = result.remarks;
+    if (!result.converted) return;
+    std::optional<std::string> failure =
+        target ? target->commit() : files_.write(item.targetPath, result.programFile);
+    if (failure) {
+      item.messages += errorLine(item.targetPath, "cannot write: " + *failure);
+      item.remarks = true;
+      return;
+    }
+    item.converted = true;
+  }
+
   // On the calling thread, in the order given.
   void finish(Item& item) {
     if (!item.failure.empty()) {
       item.messages = std::move(item.failure);
+      item.spooled.reset();
       item.remarks = true;
     }
-    if (!item.prelude.empty() || !item.messages.empty()) {
+    if (item.spooled && !item.spooled->empty()) {
+      if (!item.prelude.empty()) report_.messages(item.prelude);
+      ByteSpool::Reader spooled = item.spooled->reader();
+      for (std::string_view piece; spooled.piece(piece);) report_.messages(piece);
+      if (!item.messages.empty()) report_.messages(item.messages);
+    } else if (!item.prelude.empty() || !item.messages.empty()) {
       report_.messages(item.prelude + item.messages);
     }
     result_.remarks = result_.remarks || item.remarks;
@@ -416,6 +499,22 @@ std::string withCommas(std::size_t n) {
 
 }  // namespace
 
+CollectionFiles::Opened CollectionFiles::open(const std::string& path) {
+  Opened opened;
+  static_cast<Read&>(opened) = read(path);
+  return opened;
+}
+
+std::shared_ptr<CollectionFiles::NewTarget> CollectionFiles::create(const std::string&,
+                                                                    std::string& error) {
+  error = "no target can be written as it is converted here";
+  return nullptr;
+}
+
+MakeConversionFile CollectionFiles::privateFiles(const std::string&) {
+  return filesInMemory();
+}
+
 CollectionResult runCollection(const CollectionPlan& plan, CollectionFiles& files,
                                CollectionReport& report) {
   return Collection(plan, files, report).run();
@@ -426,20 +525,23 @@ std::string summaryLine(const CollectionResult& result) {
          " converted, " + withCommas(result.failed) + " failed\n";
 }
 
+void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
+                      const std::string& source, const std::string& target) {
+  const bool aboutTarget = d.aboutTarget || (d.isError && targetError && d.line == 0);
+  text += aboutTarget ? target : source;
+  if (d.line != 0) {
+    text += ':';
+    text += std::to_string(d.line);
+  }
+  text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
+  text += d.text;
+  text += '\n';
+}
+
 std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
                               const std::string& source, const std::string& target) {
   std::string text;
-  for (const Diagnostic& d : diagnostics) {
-    const bool aboutTarget = d.isError && targetError && d.line == 0;
-    text += aboutTarget ? target : source;
-    if (d.line != 0) {
-      text += ':';
-      text += std::to_string(d.line);
-    }
-    text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
-    text += d.text;
-    text += '\n';
-  }
+  for (const Diagnostic& d : diagnostics) appendDiagnostic(text, d, targetError, source, target);
   return text;
 }
 

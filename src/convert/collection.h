@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "convert/conversion_drive.h"
 #include "convert/engine.h"
 
 namespace quorlen {
@@ -34,12 +36,7 @@ struct CollectionPlan {
   unsigned jobs = 1;                           // threads that convert at once
 };
 
-// A file as the file system knows it, whatever path leads to it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+// A file as the file system knows it, whatever path leads to it: FileIdentity of base/drive.h.
 
 // The file system as the collection sees it. Called from several threads at once.
 class CollectionFiles {
@@ -57,6 +54,24 @@ class CollectionFiles {
   // Replaces a target with `bytes` as a whole; "-" writes standard output. Gives why it could not
   // be written, or nothing.
   virtual std::optional<std::string> write(const std::string& path, std::string_view bytes) = 0;
+
+  // A source to be read as it is converted: program text in a regular file comes as `stream`,
+  // anything else whole as read() gives it.
+  struct Opened : Read {
+    std::unique_ptr<ConversionFile> stream;
+  };
+  virtual Opened open(const std::string& path);
+  // A new file that takes the place of target `path` at commit(), written meanwhile as the
+  // conversion goes; destroyed uncommitted, it leaves the target as it was and no file behind.
+  class NewTarget : public ConversionFile {
+   public:
+    // Gives why it could not be put in place, or nothing.
+    virtual std::optional<std::string> commit() = 0;
+  };
+  // Gives nullptr and why in `error` when the target cannot be made.
+  virtual std::shared_ptr<NewTarget> create(const std::string& path, std::string& error);
+  // The maker of the private files (work files, spooled messages) of the conversion into `path`.
+  virtual MakeConversionFile privateFiles(const std::string& path);
 };
 
 // Standard error as the collection sees it. Called from one thread, in the order given.
@@ -88,5 +103,8 @@ std::string summaryLine(const CollectionResult& result);
 // as a whole is under `target`'s name.
 std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
                               const std::string& source, const std::string& target);
+// One of those lines, added to `text`.
+void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
+                      const std::string& source, const std::string& target);
 
 }  // namespace quorlen

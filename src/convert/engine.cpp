@@ -2,22 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <new>
 #include <optional>
-#include <span>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "base/channels.h"
 #include "base/console.h"
-#include "base/drive.h"
 #include "base/errors.h"
-#include "base/file_names.h"
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/strings.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
+#include "convert/spool.h"
 #include "convert/translated_conversion.h"
 #include "passes/blocks.h"
 #include "passes/framing.h"
@@ -30,37 +31,13 @@ namespace quorlen {
 
 namespace {
 
-// The run's files on its drive in memory: the source and the target by their channel names and
-// drive paths.
-constexpr const char* kSourceFile = "c:\\source.txt";
-constexpr const char* kSourcePath = "source.txt";
-constexpr const char* kTargetFile = "c:\\target.txt";
-constexpr const char* kTargetPath = "target.txt";
-
-// The lines of a file that the passes wrote, each ended by CR LF. Written lines hold no CR, so
-// these are the lines as written.
-std::vector<std::string_view> writtenLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  for (std::size_t end = bytes.find("\r\n"); end != std::string_view::npos;
-       end = bytes.find("\r\n")) {
-    lines.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 2);
-  }
-  return lines;
-}
-
 // Lines of program text that hold only printable ASCII always have TI-89 bytes.
 bool plainAscii(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
-
-// Every line holds only printable ASCII.
-bool plainAsciiLines(std::string_view bytes) {
   // No early exit: the loop runs on whole vectors of bytes.
   bool other = false;
-  for (char c : bytes) {
+  for (char c : line) {
     const auto b = static_cast<unsigned char>(c);
-    other |= b >= 0x7F || (b < 0x20 && b != '\r' && b != '\n');
+    other |= b < 0x20 || b >= 0x7F;
   }
   return !other;
 }
@@ -77,98 +54,194 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
   return std::nullopt;
 }
 
+// The byte of a name that would break the framing lines it goes into.
+std::optional<std::string> lineBreakIn(std::string_view name) {
+  for (char c : name) {
+    if (c == '\r') return "a carriage return";
+    if (c == '\n') return "a line feed";
+    if (c == '\x1A') return "the byte 26, which ends program text";
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void failedRead(int e) {
+  throw std::system_error(e, std::generic_category(), "reading the conversion's files");
+}
+
+// A failed read or write of the conversion's own files, which lie in memory or on the disk under
+// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
+// of the target (any other file).
+std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
+  if (e.number() != kDiskFull && e.number() != kDeviceIoError && e.number() != kTooManyFiles) {
+    return std::nullopt;
+  }
+  const std::string& detail = e.detail();
+  const std::size_t colon = detail.rfind(": ");
+  const std::string reason = colon == std::string::npos ? e.what() : detail.substr(colon + 2);
+  if (detail.starts_with("reading ") &&
+      detail.find(ConversionDrive::kSourceName) != std::string::npos) {
+    return Diagnostic{0, true, reason};
+  }
+  return Diagnostic{0, true, "cannot write: " + reason, false, true};
+}
+
+// The warnings of every statement of the statement file, in the order of the lines. They come
+// in the order of the statements, which is that of the lines but for a few found later; only
+// then are they all read back and sorted.
+void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
+                          DiagnosticSpool& found, const MakeConversionFile& make) {
+  bool inOrder = true;
+  long last = 0;
+  exactWarnings(statementFile, lines, laterTokens, [&](Diagnostic d) {
+    inOrder = inOrder && d.line >= last;
+    last = d.line;
+    found.add(d);
+  });
+  if (inOrder) return;
+  std::vector<Diagnostic> all;
+  {
+    DiagnosticSpool::Reader reader = found.reader();
+    for (Diagnostic d; reader.next(d);) all.push_back(std::move(d));
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Diagnostic& x, const Diagnostic& y) { return x.line < y.line; });
+  found = DiagnosticSpool(make);
+  for (const Diagnostic& d : all) found.add(d);
+}
+
 class Run {
  public:
-  Run(std::string sourceText, const std::string& inputName, const std::string& outputName)
-      : keys(""), run(drive, keys), channels(run.channels), state(run.state) {
+  Run(ConversionDrive& drive, const ConversionRequest& request)
+      : drive_(drive),
+        keys(""),
+        run(drive, keys),
+        state(run.state),
+        warningMessages(
+            [&drive](std::unique_ptr<ConversionFile>& f) { return drive.makeFile(f); }) {
     run.console.discardOutput();  // no screen: the progress lines and the listing go nowhere
-    // Room for the work files from the start, so that they are not copied as they grow.
-    drive.files[std::string(kStatementFileName)].reserve(sourceText.size() * 2);
-    drive.files[std::string(kWorkFileName)].reserve(sourceText.size() * 3);
-    drive.files[kSourcePath] = std::move(sourceText);
-    state.inputName = inputName;
-    state.outputName = outputName;
-    state.sourcePath = kSourceFile;
-    state.targetPath = kTargetFile;
+    state.inputName = request.inputName;
+    state.outputName = request.outputName;
+    state.sourcePath = ConversionDrive::kSourceName;
+    state.targetPath = ConversionDrive::kTargetName;
     state.sourceMap = &lines;
   }
 
   // Once the statement file is complete the passes only read it, so its warnings are worked out
   // beside them.
   void startWarnings(bool laterTokens) {
-    const std::string_view statements = drive.files[std::string(kStatementFileName)];
+    ConversionFile* statements = drive_.file(std::string(kStatementFileName));
+    if (statements == nullptr) return;
     warnings = std::jthread([this, statements, laterTokens] {
       try {
-        warningMessages = exactWarnings(statements, lines, laterTokens);
+        statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile);
       } catch (...) {
-        warningsFailed = true;
+        warningsFailed = std::current_exception();
       }
     });
   }
 
-  MemoryDrive drive;
+  ConversionDrive& drive_;
+  MakeConversionFile makeFile = [this](std::unique_ptr<ConversionFile>& f) {
+    return drive_.makeFile(f);
+  };
   ScriptedKeys keys;  // none: no step of the passes waits for a key
   RunOnDrive run;
-  Channels& channels;
   RunState& state;
   SourceMap lines;
-  std::vector<Diagnostic> warningMessages;
-  bool warningsFailed = false;
+  DiagnosticSpool warningMessages;
+  std::exception_ptr warningsFailed;
   std::jthread warnings;  // last: joined before everything it uses goes
 };
 
+// Reads the next diagnostic of each list and hands them out by line: of one line, those of an
+// earlier list first, each list in its own order.
+void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report) {
+  std::vector<std::optional<Diagnostic>> heads(lists.size());
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    Diagnostic d;
+    if (lists[i].next(d)) heads[i] = std::move(d);
+  }
+  for (;;) {
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+      if (heads[i] && (!first || heads[i]->line < heads[*first]->line)) first = i;
+    }
+    if (!first) return;
+    report(*heads[*first]);
+    Diagnostic d;
+    if (lists[*first].next(d)) {
+      heads[*first] = std::move(d);
+    } else {
+      heads[*first].reset();
+    }
+  }
+}
+
 }  // namespace
 
-ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
-                               const std::string& outputName, TargetKind kind,
-                               const std::string& variableName,
-                               const std::vector<Diagnostic>* tokenWarnings,
-                               const ConvertOptions& options) {
-  ConvertOutcome result;
-  const bool laterTokens = tokenWarnings == nullptr;
-  Run run(std::move(sourceText), inputName, outputName);
-  std::vector<Diagnostic>& messages = result.diagnostics;
-  auto error = [&messages](long line, std::string text) {
-    messages.push_back(Diagnostic{line, true, std::move(text)});
+ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
+                                const DiagnosticReport& report) {
+  ConversionResult result;
+  const MakeConversionFile make = [&drive](std::unique_ptr<ConversionFile>& f) {
+    return drive.makeFile(f);
   };
+  std::vector<Diagnostic> errors;  // few: kept in memory
+  DiagnosticSpool tokenMessages(make);
+  DiagnosticSpool targetMessages(make);  // about the target's lines, found last
+  auto error = [&errors](long line, std::string text) {
+    errors.push_back(Diagnostic{line, true, std::move(text)});
+  };
+  for (const std::string* name : {&request.inputName, &request.outputName}) {
+    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
+      error(0, "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it");
+      report(errors.back());
+      result.remarks = true;
+      return result;
+    }
+  }
+  const bool laterTokens = request.tokenWarnings == nullptr;
+  Run run(drive, request);
 
   bool failed = true;
   try {
-    runPasses(run.state, [&run, laterTokens, &options] {
-      if (options.warningsOnOwnThread) run.startWarnings(laterTokens);
+    runPasses(run.state, [&run, laterTokens, &request] {
+      if (request.options.warningsOnOwnThread) run.startWarnings(laterTokens);
     });
     failed = false;
   } catch (const RunTimeError& e) {
     const RunState& state = run.state;
     const std::string cause = "error " + std::to_string(e.number()) + " (" + e.what() + ")";
-    switch (state.step) {
-      case PassStep::kNone:
-      case PassStep::kSplitting:
-        // The source line the splitter was reading, which only its length can stop.
-        error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
-                                                    ? "the line is longer than " +
-                                                          std::to_string(kMaxStringLength) +
-                                                          " bytes, the most a line can hold"
-                                                    : cause);
-        break;
-      case PassStep::kFirstPass:
-        error(run.lines.ofStatement(state.statementsTaken), cause);
-        break;
-      case PassStep::kMenu:
-        error(run.lines.ofStatement(state.statementsTaken),
-              "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
-              "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
-        break;
-      case PassStep::kSecondPass: {
-        const long line = run.lines.ofWorkLine(state.workLinesTaken);
-        if (state.currentLine.starts_with("Output(")) {
-          error(line, "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
-        } else {
-          error(line, cause + " in the converted line: " + state.currentLine);
+    if (std::optional<Diagnostic> d = storageFailure(e)) {
+      errors.push_back(std::move(*d));
+    } else
+      switch (state.step) {
+        case PassStep::kNone:
+        case PassStep::kSplitting:
+          // The source line the splitter was reading, which only its length can stop.
+          error(run.lines.sourceLinesSplit() + 1, e.number() == kIllegalFunctionCall
+                                                      ? "the line is longer than " +
+                                                            std::to_string(kMaxStringLength) +
+                                                            " bytes, the most a line can hold"
+                                                      : cause);
+          break;
+        case PassStep::kFirstPass:
+          error(run.lines.ofStatement(state.statementsTaken), cause);
+          break;
+        case PassStep::kMenu:
+          error(run.lines.ofStatement(state.statementsTaken),
+                "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
+                "Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)");
+          break;
+        case PassStep::kSecondPass: {
+          const long line = run.lines.ofWorkLine(state.workLinesTaken);
+          if (state.currentLine.starts_with("Output(")) {
+            error(line, "Output( needs a row, a column and what to show: Output(ROW,COLUMN,VALUE)");
+          } else {
+            error(line, cause + " in the converted line: " + state.currentLine);
+          }
+          break;
         }
-        break;
       }
-    }
   } catch (const UnbalancedBlocks& blocks) {
     if (blocks.extraEnd != 0) {
       error(run.lines.ofWorkLine(blocks.extraEnd), strayEndText());
@@ -183,65 +256,96 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
   } catch (const std::length_error&) {
     error(0, "not enough memory for the conversion");
   }
-  run.channels.closeAll();
+  run.run.channels.closeAll();
 
   // Warnings on every statement the splitter wrote, whatever became of them.
-  const std::string statementPath(kStatementFileName);
   if (run.warnings.joinable()) {
     run.warnings.join();
-  } else if (run.drive.files.count(statementPath) != 0) {
-    run.warningMessages = exactWarnings(run.drive.files[statementPath], run.lines, laterTokens);
+  } else if (ConversionFile* statements = drive.file(std::string(kStatementFileName))) {
+    statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make);
   }
-  if (run.warningsFailed) throw std::bad_alloc();
-  messages.insert(messages.begin(), std::make_move_iterator(run.warningMessages.begin()),
-                  std::make_move_iterator(run.warningMessages.end()));
-  if (tokenWarnings != nullptr) {
-    messages.insert(messages.end(), tokenWarnings->begin(), tokenWarnings->end());
+  if (run.warningsFailed) std::rethrow_exception(run.warningsFailed);
+  if (request.tokenWarnings != nullptr) {
+    for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
 
   if (!failed) {
-    const std::string& bytes = run.drive.files[kTargetPath];
-    if (kind == TargetKind::kText) {
-      if (!plainAsciiLines(bytes)) {
-        const std::vector<std::string_view> target = writtenLines(bytes);
-        const std::span<const std::string_view> statements =
-            convertedStatements(std::span<const std::string_view>(target));
-        for (std::size_t i = 0; i < statements.size(); ++i) {
-          if (auto c = characterWithoutByte(statements[i])) {
-            const long line = lineOfConvertedStatement(static_cast<long>(i) + 1);
-            messages.push_back(Diagnostic{run.lines.ofWorkLine(line), false, noTi89ByteText(*c)});
+    // The target's lines as the framing placed them: the converted statements, and the program
+    // text of a TI-89 program file.
+    const FramingLines& framing = run.state.framing;
+    FileLines target(drive.target());
+    long n = 0;
+    std::vector<std::string> program;
+    for (std::string_view line; target.next(line);) {
+      ++n;
+      if (request.kind == TargetKind::kText) {
+        if (n > framing.statementsFrom && n <= framing.statementsTo) {
+          if (auto c = characterWithoutByte(line)) {
+            targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noTi89ByteText(*c)});
           }
         }
+      } else if (n > framing.programTextFrom && n <= framing.programTextTo) {
+        program.emplace_back(line);
       }
+    }
+    if (target.error() != 0) failedRead(target.error());
+    if (request.kind == TargetKind::kText) {
       result.converted = true;
     } else {
-      const std::vector<std::string_view> target = writtenLines(bytes);
-      const std::span<const std::string_view> text =
-          programText(std::span<const std::string_view>(target));
-      std::vector<std::string> program(text.begin(), text.end());
       try {
-        result.target = ti89ProgramFile(variableName, program);
+        result.programFile = ti89ProgramFile(request.variableName, program);
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
-          error(run.lines.ofWorkLine(lineOfProgramText(m.line)), noTi89ByteText(m.character));
+          targetMessages.add(Diagnostic{run.lines.ofWorkLine(framing.programTextFrom + m.line),
+                                        true, noTi89ByteText(m.character)});
         }
       } catch (const CalcFileError& e) {
         result.targetError = true;
-        error(0, e.what());
+        targetMessages.add(Diagnostic{0, true, e.what(), false, true});
       }
     }
   }
-  if (result.converted && kind == TargetKind::kText) {
-    result.target = std::move(run.drive.files[kTargetPath]);
-  }
+
   // The errors go in among the warnings, which come in the order of the lines.
-  auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
-  if (!std::is_sorted(messages.begin(), messages.end(), byLine)) {
-    std::stable_sort(messages.begin(), messages.end(), byLine);
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  DiagnosticSpool errorMessages(make);
+  for (const Diagnostic& d : errors) errorMessages.add(d);
+  std::vector<DiagnosticSpool::Reader> lists;
+  for (DiagnosticSpool* list :
+       {&run.warningMessages, &errorMessages, &tokenMessages, &targetMessages}) {
+    if (!list->empty()) lists.push_back(list->reader());
   }
+  result.remarks = !lists.empty();
+  reportInOrder(lists, report);
   return result;
+}
+
+ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
+                               const std::string& outputName, TargetKind kind,
+                               const std::string& variableName,
+                               const std::vector<Diagnostic>* tokenWarnings,
+                               const ConvertOptions& options) {
+  // Room for the work files from the start, so that they are not copied as they grow.
+  const std::size_t room = sourceText.size() * 3;
+  ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
+  ConvertOutcome outcome;
+  const ConversionResult result = convertOnDrive(
+      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
+      [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
+  outcome.converted = result.converted;
+  outcome.targetError = result.targetError;
+  if (result.converted) {
+    if (kind == TargetKind::kText) {
+      outcome.target = std::move(*drive.target().bytes());
+    } else {
+      outcome.target = result.programFile;
+      outcome.programLines = result.programLines;
+    }
+  }
+  return outcome;
 }
 
 }  // namespace quorlen

@@ -1,14 +1,17 @@
-// Layer convert/: the convert engine, the core on a drive in memory with its messages, and the
+// Layer convert/: the convert engine, the core on a drive of its own with its messages, and the
 // reading of a program source. May include port/, passes/, calc/ and base/.
 //
-// One conversion without a screen or keys: program text in, the target file's bytes and the
-// messages about the source's lines out. The work files live in memory.
+// One conversion without a screen or keys: program text in, the target file and the messages
+// about the source's lines out. The passes run on a ConversionDrive, whose files lie in memory
+// or on the disk as its maker chose.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
 
 namespace quorlen {
@@ -16,15 +19,6 @@ namespace quorlen {
 enum class TargetKind {
   kText,        // the TI-89 program text file the interactive run writes
   kTi89Program  // a TI-89 program file (.89p)
-};
-
-struct ConvertOutcome {
-  bool converted = false;  // no error: `target` holds the file
-  std::string target;
-  std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
-  bool targetError = false;             // the error is about the target as a whole
-  // A TI-89 program file converted: the lines it holds, "()" through "EndPrgm", for a group file.
-  std::vector<std::string> programLines;
 };
 
 // How a conversion runs.
@@ -36,10 +30,46 @@ struct ConvertOptions {
   bool notes = false;  // translated: a note for each translation done
 };
 
-// Converts `sourceText` as the interactive run converts the program of input name `inputName`
-// into the target of output name `outputName`. For a TI-89 program file, `variableName` is its
-// name (lower case, valid). `tokenWarnings`, when given, are the warnings on the tokens of later
-// models that a program file named; their texts are then not looked for.
+struct ConversionRequest {
+  std::string inputName;   // the program converted, in the framing lines
+  std::string outputName;  // the program written, in the framing lines
+  TargetKind kind = TargetKind::kText;
+  std::string variableName;  // of a TI-89 program file: lower case, valid
+  // The warnings on the tokens of later models that a program file named; their texts are then
+  // not looked for.
+  const std::vector<Diagnostic>* tokenWarnings = nullptr;
+  ConvertOptions options;
+};
+
+struct ConversionResult {
+  bool converted = false;    // no error
+  bool targetError = false;  // the error is about the target as a whole
+  bool remarks = false;      // a message was reported
+  // A TI-89 program file: its bytes, and the lines it holds ("()" through "EndPrgm").
+  std::string programFile;
+  std::vector<std::string> programLines;
+};
+
+// Gets the messages by line; messages of one line in the order found.
+using DiagnosticReport = std::function<void(const Diagnostic&)>;
+
+// Converts the drive's source as the interactive run converts the program of input name
+// `request.inputName` into the target of output name `request.outputName`. A text target is
+// left in the drive's target file (complete when converted). Messages of any number are kept on
+// the drive's kind of storage until they can go out in the order of the lines.
+ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
+                                const DiagnosticReport& report);
+
+struct ConvertOutcome {
+  bool converted = false;  // no error: `target` holds the file
+  std::string target;
+  std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
+  bool targetError = false;             // the error is about the target as a whole
+  // A TI-89 program file converted: the lines it holds, "()" through "EndPrgm", for a group file.
+  std::vector<std::string> programLines;
+};
+
+// convertOnDrive with every file in memory.
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,
                                const std::string& variableName = "",

@@ -3,10 +3,12 @@
 // where a source's bytes become the programs to convert, each with the names it goes by.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/conversion_drive.h"
 #include "convert/engine.h"
 
 namespace quorlen {
@@ -23,7 +25,8 @@ struct ProgramSource {
   std::string programName;  // the program converted, in the framing of a text target
   std::string targetName;   // its file in a folder, its variable in a group: "GAME", "game2"
   bool fromProgramFile = false;
-  std::string text;  // the program text
+  std::string text;                        // the program text
+  std::unique_ptr<ConversionFile> stream;  // or the file that holds it, read as it is converted
   // For a program file: the warnings on its tokens of later models, which the file names itself.
   std::vector<Diagnostic> tokenWarnings;
   // A program that cannot be converted at all (assembly, a byte that is no token), with the line.

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "base/channels.h"
@@ -40,6 +41,16 @@ void forEachStatement(std::string_view file, F&& f) {
   }
 }
 
+// The same for a statement file on a drive, read line by line.
+template <typename F>
+void forEachStatement(ConversionFile& file, F&& f) {
+  FileLines lines(file);
+  for (std::string_view statement; lines.next(statement);) f(statement);
+  if (lines.error() != 0) {
+    throw std::system_error(lines.error(), std::generic_category(), "reading the statements");
+  }
+}
+
 // A menu statement becomes its dialog, as in the exact conversion; the translation takes only
 // its labels.
 bool isMenu(std::string_view statement) {
@@ -61,18 +72,18 @@ port::TranslationOptions optionsFor(bool typedText, bool notes) {
 // The two walks over the statements of a statement file. The second gives each statement's
 // TI-89 lines to emit(lines, sourceLine, statement). Returns the source line of the first
 // malformed menu, if any (the walk goes on past it).
-template <typename Emit>
-std::optional<long> translateStatements(port::Translation& t, std::string_view file,
-                                        const SourceMap& map, std::vector<std::string>& prologue,
-                                        Emit&& emit) {
+template <typename File, typename Emit>
+std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
+                                        std::vector<std::string>& prologue, Emit&& emit) {
   forEachStatement(file, [&t](std::string_view s) { t.survey(s); });
   t.prologue(prologue);
   std::vector<std::string> out;
   std::optional<long> badMenu;
   long menuNumber = 1;
   long index = 0;
+  SourceMap::StatementLines lineOf(map);
   forEachStatement(file, [&](std::string_view s) {
-    const long line = map.ofStatement(++index);
+    const long line = lineOf.of(++index);
     out.clear();
     if (isMenu(s)) {
       std::string menu(s);
@@ -364,35 +375,31 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
 namespace {
 
 // The exact conversion's warnings, each given to found(line, text, statement number); the
-// statement number is 0 after the last statement.
-template <typename Found>
-void exactFindings(std::string_view statementFile, const SourceMap& lines, bool typedText,
-                   Found&& found) {
+// statement number is 0 after the last statement. The translation's messages are taken after
+// each statement and then forgotten.
+template <typename File, typename Found>
+void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
   port::Translation t(optionsFor(typedText, true));
   std::vector<std::string> prologue;
-  std::size_t warningsSeen = 0;
-  std::size_t notesSeen = 0;
+  std::optional<port::Message> lastNote;  // of the statements before
   long index = 0;
-  translateStatements(t, statementFile, lines, prologue,
-                      [&](std::vector<std::string>&, long, std::string_view statement) {
-                        index = statement.data() == nullptr ? 0 : index + 1;
-                        const std::vector<port::Message>& warnings = t.warnings();
-                        for (; warningsSeen < warnings.size(); ++warningsSeen) {
-                          found(warnings[warningsSeen].line, warnings[warningsSeen].text, index);
-                        }
-                        const std::vector<port::Message>& notes = t.notes();
-                        for (; notesSeen < notes.size(); ++notesSeen) {
-                          const port::Rule* rule = ruleOfNote(notes[notesSeen].text);
-                          if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText))
-                            continue;
-                          // One warning for a rule on a line, however often it applied there.
-                          if (notesSeen > 0 && notes[notesSeen - 1].line == notes[notesSeen].line &&
-                              notes[notesSeen - 1].text == notes[notesSeen].text) {
-                            continue;
-                          }
-                          found(notes[notesSeen].line, exactWarningText(*rule), index);
-                        }
-                      });
+  translateStatements(
+      t, statementFile, lines, prologue,
+      [&](std::vector<std::string>&, long, std::string_view statement) {
+        index = statement.data() == nullptr ? 0 : index + 1;
+        for (const port::Message& w : t.warnings()) found(w.line, w.text, index);
+        for (const port::Message& note : t.notes()) {
+          // One warning for a rule on a line, however often it applied there.
+          const bool again = lastNote && lastNote->line == note.line && lastNote->text == note.text;
+          lastNote = note;
+          const port::Rule* rule = ruleOfNote(note.text);
+          if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText) || again) {
+            continue;
+          }
+          found(note.line, exactWarningText(*rule), index);
+        }
+        t.clearMessages();
+      });
 }
 
 }  // namespace
@@ -406,6 +413,13 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
   auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
   std::stable_sort(found.begin(), found.end(), byLine);
   return found;
+}
+
+void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
+                   const std::function<void(Diagnostic)>& found) {
+  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
+    found(Diagnostic{line, false, std::move(text)});
+  });
 }
 
 long statementsToTranslate(std::string_view statementFile, bool typedText) {

@@ -4,9 +4,12 @@
 // same translation.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "convert/conversion_drive.h"
 
 #include "convert/diagnostic.h"
 #include "convert/engine.h"
@@ -30,6 +33,12 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
 // models its reader names).
 std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const SourceMap& lines,
                                       bool typedText);
+
+// The same warnings of a statement file on a drive, each given to `found` as it is found: in the
+// order of the statements, which is not always that of the lines. Only the warnings of one
+// statement are held at a time.
+void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
+                   const std::function<void(Diagnostic)>& found);
 
 // How many statements of a statement file the TI-89 rejects or runs otherwise as the exact
 // conversion writes them.

@@ -16,15 +16,22 @@ std::array<std::string, kHeaderLines - 1> headerLines(std::string_view inputName
 
 void writeHeader(RunState& state) {
   Channels& ch = state.channels;
-  for (const std::string& line : headerLines(state.inputName, state.outputName)) {
-    ch.writeLine(2, line);
+  const auto header = headerLines(state.inputName, state.outputName);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i + 1 == kProgramTextHeaderLine) state.framing.programTextFrom = ch.lineCount(2);
+    ch.writeLine(2, header[i]);
   }
   ch.writeLine(2, kCreditLine);
+  state.framing.statementsFrom = ch.lineCount(2);
 }
 
 void writeFooter(RunState& state) {
   Channels& ch = state.channels;
-  for (std::string_view line : kFooter) ch.writeLine(2, line);
+  state.framing.statementsTo = ch.lineCount(2);
+  for (std::size_t i = 0; i < kFooter.size(); ++i) {
+    ch.writeLine(2, kFooter[i]);
+    if (i + 1 == kProgramTextFooterLines) state.framing.programTextTo = ch.lineCount(2);
+  }
 }
 
 void copyToTarget(RunState& state) {

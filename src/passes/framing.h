@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@ namespace quorlen {
 
 // The header lines in front of the converted statements: \START92\ to the credit line.
 constexpr long kHeaderLines = 7;
+
 // The footer lines after them: EndPrgm, an empty line, \STOP92\.
 constexpr long kFooterLines = 3;
 // The program text that a TI-89 program file holds runs from "()", the fifth header line,
@@ -30,7 +30,9 @@ std::array<std::string, kHeaderLines - 1> headerLines(std::string_view inputName
 constexpr std::string_view kCreditLine = "Disp \"89 Code By Orvane\"";
 constexpr std::array<std::string_view, kFooterLines> kFooter = {"EndPrgm", "", "\\STOP92\\"};
 
-// The header lines, on channel #2.
+// The header lines, on channel #2. Where the program text ("()" through "EndPrgm") and the
+// converted statements stand, the framing records as it writes them (RunState::framing), so that
+// what reads a target back takes them from there, not at fixed offsets.
 void writeHeader(RunState& state);
 // The footer lines, on channel #2.
 void writeFooter(RunState& state);
@@ -39,26 +41,6 @@ void writeFooter(RunState& state);
 // and below).
 constexpr long convertedLineOf(long line) {
   return line - kHeaderLines;
-}
-// The line of converted statement `n`, counted from 1.
-constexpr long lineOfConvertedStatement(long n) {
-  return n + kHeaderLines;
-}
-
-// Of the lines of a whole target file, the converted statements, and the program text of a
-// TI-89 program file.
-template <typename Line>
-std::span<const Line> convertedStatements(std::span<const Line> lines) {
-  return lines.subspan(kHeaderLines, lines.size() - kHeaderLines - kFooterLines);
-}
-template <typename Line>
-std::span<const Line> programText(std::span<const Line> lines) {
-  return lines.subspan(kProgramTextHeaderLine - 1, lines.size() - (kProgramTextHeaderLine - 1) -
-                                                       (kFooterLines - kProgramTextFooterLines));
-}
-// The target-file line of line `n` of the program text.
-constexpr long lineOfProgramText(long n) {
-  return n + kProgramTextHeaderLine - 1;
 }
 
 // Writes the target file once more from the work file; leaves #1 (target, writing) and #2 (work

@@ -34,6 +34,16 @@ enum class PassStep {
   kSecondPass,  // the second pass and the copy step after it
 };
 
+// Where the framing put the parts of a converted program, as work-file lines written before each
+// part begins and after it ends: the program text ("()" through "EndPrgm") and the converted
+// statements inside it. A target-file line has the number of its work-file line.
+struct FramingLines {
+  long programTextFrom = 0;
+  long statementsFrom = 0;
+  long statementsTo = 0;
+  long programTextTo = 0;
+};
+
 struct RunState {
   RunState(Console& c, Channels& ch, Random& r) : console(c), channels(ch), random(r) {}
 
@@ -46,6 +56,7 @@ struct RunState {
   long statementsTaken = 0;  // statement-file lines the first pass has taken (or begun to)
   long workLinesTaken = 0;   // work-file lines the second pass has taken (or begun to)
   std::string currentLine;   // the work-file line the second pass is working on
+  FramingLines framing;      // as the framing wrote the work file
 
   std::string currentStatement;  // the statement the first pass is working on
   long menuNumber = 1;           // picks the variable of the next converted menu

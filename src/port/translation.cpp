@@ -629,6 +629,10 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+void Translation::clearMessages() {
+  state_->warnings.clear();
+  state_->notes.clear();
+}
 long Translation::changedStatements() const {
   return state_->changed;
 }

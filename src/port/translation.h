@@ -72,6 +72,9 @@ class Translation {
 
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
+  // Forgets the warnings and notes given so far: a caller that takes them as they come keeps the
+  // memory of a long program small.
+  void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the
   // statements translated so far (those a rule changed or warned about).

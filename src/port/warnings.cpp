@@ -166,6 +166,13 @@ struct Statement {
 
 using Warning = std::optional<std::string>;
 
+// A part of the code as the statement has it written: the same bytes with the texts of its
+// strings shown, so that a warning quotes what the user typed.
+std::string written(const Statement& s, std::string_view part) {
+  return std::string(
+      s.text.substr(static_cast<std::size_t>(part.data() - s.code.data()), part.size()));
+}
+
 Warning spacedEnd(const Statement& s) {
   if (s.command != "End" || s.text == "End") return std::nullopt;
   return "End with spaces around it is not taken as a block end: write End alone on its line";
@@ -208,7 +215,8 @@ Warning list(const Statement& s) {
   if (!s.found.has(kList) || s.command.starts_with("Lbl ") || s.command.starts_with("Goto ")) {
     return std::nullopt;
   }
-  const std::string list(s.code.substr(s.found.at[kList], listAt(s.code, s.found.at[kList])));
+  const std::string list =
+      written(s, s.code.substr(s.found.at[kList], listAt(s.code, s.found.at[kList])));
   const char d = listDigit(list);
   return list + ": TI-89 lists are variables such as l" + d + ", indexed with [ ]: write l" + d +
          "[2] for " + list + "(2)";
@@ -247,7 +255,7 @@ Warning inputString(const Statement& s) {
   if (at == std::string_view::npos || at + 3 >= s.code.size() || !isDigit(s.code[at + 3])) {
     return std::nullopt;
   }
-  return "Input into " + std::string(s.code.substr(at, 4)) +
+  return "Input into " + written(s, s.code.substr(at, 4)) +
          ": the TI-89 reads a string with InputStr: write InputStr \"prompt\",str" + s.code[at + 3];
 }
 
@@ -255,7 +263,7 @@ Warning numberedLabel(const Statement& s) {
   for (std::string_view keyword : {"Lbl ", "Goto "}) {
     if (s.command.starts_with(keyword) && s.command.size() > keyword.size() &&
         isDigit(s.command[keyword.size()])) {
-      const std::string label(s.command.substr(keyword.size()));
+      const std::string label = written(s, s.command.substr(keyword.size()));
       return std::string(keyword) + label +
              ": TI-89 labels are names that begin with a letter: write " + std::string(keyword) +
              "lbl" + label;

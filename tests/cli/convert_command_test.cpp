@@ -1,18 +1,25 @@
 // quorlen convert on the built program: targets, messages, statuses, and the files of the
 // folder before and after.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "calc/ti89_program.h"
 #include "support/child_process.h"
+#include "support/open_files.h"
 #include "support/text_files.h"
 #include "support/ti83_encoder.h"
 
@@ -241,8 +248,8 @@ TEST(ConvertCommand, TwoConversionsAtOnceInOneFolder) {
             (std::vector<std::string>{"ONE.txt", "ONE89.txt", "TWO.txt", "TWO89.txt"}));
 }
 
-// A stop signal that arrives while the target is being written ends the program only once the
-// temporary file beside the target has been renamed over it.
+// A stop signal that arrives while the target is being written ends the program with the target
+// as it was, or (while the new one is put in place) once it is in place; no file is left behind.
 TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
   testing::TempFolder folder;
   std::string big;  // a target of some 20 MB, so that its writing takes a while
@@ -256,27 +263,204 @@ TEST(ConvertCommand, StopSignalWhileTheTargetIsWrittenLeavesNoTemporaryFile) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  auto temporaryExists = [&folder] {
-    for (const std::string& name : folder.names()) {
-      if (name.starts_with(".OUT.txt.quorlen-")) return true;
-    }
-    return false;
-  };
+  // The conversion writes its files, unnamed, in the target's folder as it goes.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool seen = false;
   int status = 0;
   while (!seen && std::chrono::steady_clock::now() < limit) {
     if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    seen = temporaryExists();
+    seen = quorlen::testing::holdsUnnamedFileIn(pid, folder.path());
   }
   if (seen) {
     ::kill(pid, SIGINT);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   }
-  ASSERT_TRUE(seen) << "the temporary file was never seen while the program ran";
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
-  EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  ASSERT_TRUE(seen) << "the conversion's files were never seen while the program ran";
+  // Ended before the target was replaced, or (when the signal came as it was put in place) after:
+  // never a temporary file, never a part of the target.
+  const std::vector<std::string> names = folder.names();
+  if (names.size() == 2) {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
+    EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  } else {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt"}));
+  }
+}
+
+// A name that holds a line end or byte 26 would break the framing lines it goes into: it is
+// refused before anything is read or written, with the byte named.
+TEST(ConvertCommand, NamesHoldingALineEndAreUsageErrors) {
+  struct Byte {
+    char byte;
+    std::string shown;
+    std::string named;
+  };
+  for (const Byte& b : {Byte{'\r', "\\r", "a carriage return (byte 13)"},
+                        Byte{'\n', "\\n", "a line feed (byte 10)"},
+                        Byte{'\x1A', "\\x1A", "an end-of-file byte (byte 26)"}}) {
+    SCOPED_TRACE(b.named);
+    testing::TempFolder folder;
+    const std::string odd = std::string("GA") + b.byte + "ME";
+    folder.write(odd + ".txt", kGame);
+    folder.write("GAME.txt", kGame);
+    for (const auto& [args, name] :
+         {std::pair{std::vector<std::string>{odd + ".txt", "OUT.txt"}, "GA" + b.shown + "ME.txt"},
+          std::pair{std::vector<std::string>{"GAME.txt", odd + ".txt"}, "GA" + b.shown + "ME.txt"},
+          std::pair{std::vector<std::string>{"GAME.txt", odd + ".89p"},
+                    "GA" + b.shown + "ME.89p"}}) {
+      const std::vector<std::string> before = folder.names();
+      const HeadlessRun run = convert(folder, args);
+      EXPECT_EQ(run.status, 64);
+      EXPECT_TRUE(run.err.starts_with("quorlen convert: the file name \"" + name + "\" holds " +
+                                      b.named + ","))
+          << run.err;
+      EXPECT_EQ(folder.names(), before);
+    }
+  }
+}
+
+// A FIFO or a device is never opened to be read (which would wait for a writer) nor replaced by
+// a file.
+TEST(ConvertCommand, OnlyRegularFilesAreReadOrReplaced) {
+  testing::TempFolder folder;
+  folder.write("GAME.txt", kGame);
+  ASSERT_EQ(::mkfifo((folder.path() / "FIFO.txt").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.89p").c_str(), 0644), 0);
+  const bool device =
+      ::mknod((folder.path() / "NULL.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  auto quickly = [&folder](std::vector<std::string> args) {
+    args.insert(args.begin(), {QUORLEN_BINARY, "convert"});
+    return runProcess(folder.path(), args, "", std::chrono::seconds(10));
+  };
+  const HeadlessRun source = quickly({"FIFO.txt", "OUT.txt"});
+  EXPECT_FALSE(source.timedOut) << "the open of the FIFO waited";
+  EXPECT_EQ(source.status, 1);
+  EXPECT_EQ(source.err, "FIFO.txt: error: not a regular file\n");
+  std::vector<std::string> targets = {"FIFO.txt", "fifo.89p"};
+  if (device) targets.push_back("NULL.txt");
+  for (const std::string& target : targets) {
+    const HeadlessRun run = quickly({"GAME.txt", target});
+    EXPECT_EQ(run.status, 1) << target;
+    EXPECT_EQ(run.err, target + ": error: not a regular file\n");
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat((folder.path() / "FIFO.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ASSERT_EQ(::lstat((folder.path() / "fifo.89p").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  if (device) {
+    ASSERT_EQ(::lstat((folder.path() / "NULL.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+  EXPECT_FALSE(folder.exists("OUT.txt"));
+}
+
+// The new target gets the old one's owner (where the system lets us give it) and its mode.
+TEST(ConvertCommand, ReplacedTargetKeepsItsOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
+  testing::TempFolder folder;
+  folder.write("GAME.txt", kGame);
+  for (const char* target : {"OUT.txt", "out.89p"}) {
+    folder.write(target, "old\r\n");
+    const std::string path = (folder.path() / target).string();
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(convert(folder, {"GAME.txt", target}).status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u) << target;
+    EXPECT_EQ(info.st_gid, 4322u) << target;
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << target;
+    EXPECT_NE(folder.read(target), "old\r\n");
+  }
+}
+
+// A calculator file larger than any TI-83 Plus file can be is refused from its size, not read
+// into memory (here a 1 GiB sparse file, named as a file and on standard input); a file that
+// begins as a calculator file but is not one is an error, not program text.
+TEST(ConvertCommand, CalculatorFilesAreKnownBeforeTheyAreRead) {
+  testing::TempFolder folder;
+  {
+    std::ofstream huge(folder.path() / "HUGE.8xp", std::ios::binary);
+    huge << "**TI83F*\x1A\x0A";
+  }
+  std::filesystem::resize_file(folder.path() / "HUGE.8xp", std::uintmax_t{1} << 30);
+  folder.write("ALMOST.txt", "**TI8");
+  const HeadlessRun file = convert(folder, {"HUGE.8xp", "OUT.txt"});
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err,
+            "HUGE.8xp: error: the file is larger than any TI-83 Plus file can be (1073741824 "
+            "bytes, at most 65592): it is damaged\n");
+  const HeadlessRun piped = runProcess(
+      folder.path(), {"/bin/sh", "-c", "exec \"$0\" convert - OUT.txt < HUGE.8xp", QUORLEN_BINARY},
+      "", std::chrono::seconds(60));
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_TRUE(piped.err.starts_with("STDIN: error: the file is larger than any TI-83 Plus file"))
+      << piped.err;
+  // Every process this test started stayed far below the size of the file.
+  rusage children{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 256 * 1024) << "KiB at the peak";
+  const HeadlessRun almost = convert(folder, {"ALMOST.txt", "OUT.txt"});
+  EXPECT_EQ(almost.status, 1);
+  EXPECT_TRUE(almost.err.starts_with("ALMOST.txt: error: ")) << almost.err;
+  EXPECT_FALSE(folder.exists("OUT.txt"));
+}
+
+// The temporary file's name is short whatever the target's, so that a target name near the
+// file system's limit of 255 bytes is written like any other.
+TEST(ConvertCommand, TargetNameNearTheLimit) {
+  testing::TempFolder folder;
+  const std::string stem(251, 'L');
+  const std::string other(251, 'M');
+  folder.write(other + ".txt", kGame);
+  folder.write("GAME.txt", kGame);
+  std::filesystem::create_directory(folder.path() / "out");
+  EXPECT_EQ(convert(folder, {"GAME.txt", stem + ".txt"}).status, 0);
+  EXPECT_TRUE(folder.read(stem + ".txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  // A folder target, whose files are written whole.
+  const HeadlessRun run = convert(folder, {other + ".txt", "GAME.txt", "out", "--to", "txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::namesIn(folder.path() / "out"),
+            (std::vector<std::string>{"GAME.txt", other + ".txt"}));
+  EXPECT_EQ(folder.names(),
+            (std::vector<std::string>{"GAME.txt", stem + ".txt", other + ".txt", "out"}));
+}
+
+// The new target is on the disk before it is renamed over the old one, and the folder after
+// the rename, so that a power loss leaves one target or the other, whole.
+TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed (scripts/setup test installs it)";
+  }
+  for (const char* target : {"OUT.txt", "out.89p"}) {
+    SCOPED_TRACE(target);
+    testing::TempFolder folder;
+    folder.write("GAME.txt", kGame);
+    const HeadlessRun run =
+        runProcess(folder.path(),
+                   // The leak checker of a sanitizer build cannot run under a tracer.
+                   {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "calls",
+                    "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", QUORLEN_BINARY,
+                    "convert", "GAME.txt", target},
+                   "", std::chrono::seconds(60));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> calls;
+    std::istringstream log(folder.read("calls").value_or(""));
+    for (std::string line; std::getline(log, line);) {
+      const std::size_t space = line.find(' ');
+      const std::string call = line.substr(space == std::string::npos ? 0 : space + 1);
+      if (call.find("fsync(") != std::string::npos ||
+          call.find("fdatasync(") != std::string::npos) {
+        calls.push_back("sync");
+      } else if (call.find("rename") != std::string::npos &&
+                 call.find(std::string("\"") + target + "\"") != std::string::npos) {
+        calls.push_back("rename");
+      }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"sync", "rename", "sync"}));
+  }
 }
 
 TEST(ConvertCommand, HelpExplainsTheCommand) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/open_files.h"
 #include "support/pty_process.h"
 #include "support/text_files.h"
 #include "support/ti83_encoder.h"
@@ -522,14 +523,15 @@ TEST(Collection, StopSignalLeavesNoTemporaryFile) {
   int status = 0;
   while (!seen && std::chrono::steady_clock::now() < limit) {
     if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    seen = temporaryExists();
+    // A new target is written unnamed, and has a name of its own only as it is put in place.
+    seen = temporaryExists() || testing::holdsUnnamedFileIn(pid, folder.path() / "out");
   }
   if (seen) {
     ::kill(pid, SIGTERM);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   }
-  ASSERT_TRUE(seen) << "no temporary file was seen while the program ran";
+  ASSERT_TRUE(seen) << "no new target was seen being written while the program ran";
   EXPECT_FALSE(temporaryExists());
   // Each target is as it was or complete.
   for (const std::string& name : testing::namesIn(folder.path() / "out")) {

@@ -132,6 +132,15 @@ TEST_F(HeadlessEnd, LinesToTranslateAreCountedOnStandardError) {
   run = runHeadless(folder.path(), "OUT3\rFINE\rx");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+  // A text larger than any calculator program is not converted a second time to be counted.
+  std::string large;
+  while (large.size() <= (1u << 20)) large += "Disp \"BYE\"\r\n";
+  folder.write("HUGE.txt", large);
+  run = runHeadless(folder.path(), "OUT4\rHUGE\rx");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "quorlen: a program larger than a calculator holds; to translate for TI-89: quorlen "
+            "convert HUGE.txt OUT4.txt\n");
 }
 
 TEST_F(HeadlessEnd, ScreenThatCannotBeWrittenEndsWithStatus1) {

@@ -19,6 +19,7 @@
 
 #include "e2e/expected_files.h"
 #include "support/child_process.h"
+#include "support/open_files.h"
 #include "support/pty_process.h"
 
 namespace quorlen::e2e {
@@ -116,7 +117,7 @@ TEST_P(EverySignal, EndsARunOnTheTerminalAndRestoresIt) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EverySignal, ::testing::ValuesIn(otherEndingSignals()), nameOf);
 
-// convert holds every one of them back while its temporary file exists, and then ends by it.
+// convert ends by every one of them while it writes its files, leaving no file behind.
 class EverySignalInConvert : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(EverySignalInConvert, WhileTheTargetIsWrittenLeavesNoTemporaryFile) {
@@ -135,27 +136,29 @@ TEST_P(EverySignalInConvert, WhileTheTargetIsWrittenLeavesNoTemporaryFile) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  auto temporaryExists = [&folder] {
-    for (const std::string& name : folder.names()) {
-      if (name.starts_with(".OUT.txt.quorlen-")) return true;
-    }
-    return false;
-  };
-  const auto limit = std::chrono::steady_clock::now() + seconds(60);
+  // The conversion writes its files, unnamed, in the target's folder as it goes.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool seen = false;
   int status = 0;
   while (!seen && std::chrono::steady_clock::now() < limit) {
     if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    seen = temporaryExists();
+    seen = quorlen::testing::holdsUnnamedFileIn(pid, folder.path());
   }
   if (seen) {
     ::kill(pid, s.number);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == s.number) << status;
   }
-  ASSERT_TRUE(seen) << "the temporary file was never seen while the program ran";
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
-  EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  ASSERT_TRUE(seen) << "the conversion's files were never seen while the program ran";
+  // Ended before the target was replaced, or (when the signal came as it was put in place) after:
+  // never a temporary file, never a part of the target.
+  const std::vector<std::string> names = folder.names();
+  if (names.size() == 2) {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt", "OUT.txt"}));
+    EXPECT_TRUE(folder.read("OUT.txt").value_or("").ends_with("\\STOP92\\\r\n"));
+  } else {
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.txt"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EverySignalInConvert,

@@ -24,6 +24,24 @@ TEST(TargetFile, HeaderAndFooterLines) {
   EXPECT_EQ(rig.state.targetFile(), "c:\\Out.txt");
 }
 
+// The framing records where it put the parts, as work-file lines before and after each: the
+// program text from "()" through "EndPrgm", the statements between the header and the footer.
+TEST(TargetFile, FramingRecordsWhereThePartsStand) {
+  RunRig rig("x");
+  rig.state.inputName = "P";
+  rig.state.outputName = "Q";
+  rig.channels.openOutput(kWorkFile, 2);
+  writeHeader(rig.state);
+  rig.channels.writeLine(2, "Disp 1");
+  rig.channels.writeLine(2, "Disp 2");
+  writeFooter(rig.state);
+  const FramingLines& f = rig.state.framing;
+  EXPECT_EQ(f.programTextFrom, 4);
+  EXPECT_EQ(f.statementsFrom, 7);
+  EXPECT_EQ(f.statementsTo, 9);
+  EXPECT_EQ(f.programTextTo, 10);
+}
+
 TEST(TargetFile, CopyRewritesTheTargetFromTheWorkFile) {
   struct Case {
     const char* work;

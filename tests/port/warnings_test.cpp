@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PromptString", "Prompt Str2", {"Input into Str2"}},
         Case{"NumericLabel", "Lbl 1", {"Lbl 1: TI-89 labels are names that begin with a letter"}},
         Case{"NumericGoto", "Goto 12", {"Goto 12: TI-89 labels"}},
+        // A label with a string after it is quoted as it is written, string and all.
+        Case{
+            "LabelFollowedByAString",
+            "Lbl 1\"AB\"",
+            {"Lbl 1\"AB\": TI-89 labels are names that begin with a letter: write Lbl lbl1\"AB\""}},
+        Case{"GotoIntoAnOpenString", "Goto 2\"X", {"Goto 2\"X: TI-89 labels"}},
         Case{"NumericMenuLabel",
              "Menu(\"GO\",\"A\",A,\"B\",2",
              {"Menu( jumps to label 2: TI-89 labels"}},
