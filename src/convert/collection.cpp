@@ -113,18 +113,6 @@ struct Item {
   std::vector<std::string> lines;  // for a group file
 };
 
-// The bytes of a file, read whole; throws std::system_error when they cannot be read.
-std::string wholeFile(ConversionFile& file) {
-  std::string bytes;
-  char block[65536];
-  for (std::size_t got = 0;; bytes.append(block, got)) {
-    if (const int e = file.readAt(bytes.size(), block, sizeof block, got)) {
-      throw std::system_error(e, std::generic_category(), "reading");
-    }
-    if (got == 0) return bytes;
-  }
-}
-
 bool needsTi89Name(const CollectionPlan& plan) {
   return plan.kind == TargetKind::kTi89Program &&
          (plan.place == TargetPlace::kFolder || plan.place == TargetPlace::kGroupFile ||
@@ -336,14 +324,9 @@ class Collection {
         item.remarks = true;
         return;
       }
-      if (program.stream && options_.exact) {
+      if (program.stream) {
         convertStreamed(item, program);
         return;
-      }
-      // The translation holds the program in memory: a streamed source is read whole for it.
-      if (program.stream) {
-        program.text = wholeFile(*program.stream);
-        program.stream.reset();
       }
       const std::vector<Diagnostic>* tokenWarnings =
           program.fromProgramFile ? &program.tokenWarnings : nullptr;
@@ -407,11 +390,14 @@ class Collection {
     item.spooled = std::make_unique<ByteSpool>(make);
     const ConversionRequest request{program.programName, item.outputName, plan_.kind,
                                     item.variable,       nullptr,         options_};
-    const ConversionResult result = convertOnDrive(drive, request, [&item](const Diagnostic& d) {
+    const DiagnosticReport spool = [&item](const Diagnostic& d) {
       std::string line;
       appendDiagnostic(line, d, false, item.displayName, item.targetPath);
       item.spooled->append(line);
-    });
+    };
+    const ConversionResult result = options_.exact
+                                        ? convertOnDrive(drive, request, spool)
+                                        : convertTranslatedOnDrive(drive, request, spool);
     item.remarks = result.remarks;
     if (!result.converted) return;
     std::optional<std::string> failure =

@@ -54,7 +54,8 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
   return std::nullopt;
 }
 
-// The byte of a name that would break the framing lines it goes into.
+}  // namespace
+
 std::optional<std::string> lineBreakIn(std::string_view name) {
   for (char c : name) {
     if (c == '\r') return "a carriage return";
@@ -64,13 +65,14 @@ std::optional<std::string> lineBreakIn(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
 [[noreturn]] void failedRead(int e) {
   throw std::system_error(e, std::generic_category(), "reading the conversion's files");
 }
 
-// A failed read or write of the conversion's own files, which lie in memory or on the disk under
-// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
-// of the target (any other file).
+}  // namespace
+
 std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
   if (e.number() != kDiskFull && e.number() != kDeviceIoError && e.number() != kTooManyFiles) {
     return std::nullopt;
@@ -84,6 +86,8 @@ std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
   }
   return Diagnostic{0, true, "cannot write: " + reason, false, true};
 }
+
+namespace {
 
 // The warnings of every statement of the statement file, in the order of the lines. They come
 // in the order of the statements, which is that of the lines but for a few found later; only
@@ -153,8 +157,8 @@ class Run {
   std::jthread warnings;  // last: joined before everything it uses goes
 };
 
-// Reads the next diagnostic of each list and hands them out by line: of one line, those of an
-// earlier list first, each list in its own order.
+}  // namespace
+
 void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report) {
   std::vector<std::optional<Diagnostic>> heads(lists.size());
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -176,8 +180,6 @@ void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const Diagnostic
     }
   }
 }
-
-}  // namespace
 
 ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
                                 const DiagnosticReport& report) {

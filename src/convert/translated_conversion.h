@@ -18,7 +18,14 @@
 
 namespace quorlen {
 
-// Converts `sourceText` as convertInMemory does, translating every statement for the TI-89.
+// Converts the drive's source as convertOnDrive does, translating every statement for the TI-89
+// (`request.options.notes`: a note for each translation done). A text target is written into
+// the drive's target file as it goes; the statements wait in the statement file on the drive
+// between the two walks, and the messages in spools until they go out in the order of the lines.
+ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const ConversionRequest& request,
+                                          const DiagnosticReport& report);
+
+// convertTranslatedOnDrive with every file in memory.
 // `tokenWarnings` is given for a program file's text (its tokens of later models); `notes` adds a
 // note for each translation done.
 ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
