@@ -6,9 +6,10 @@
 //   convert_command --statements N   another size
 //   --repeat R                       best of R runs of each (default 3)
 //   --dir PATH                       where the temporary folder goes (default: the system's)
-//   convert_command --check-memory   convert --exact alone, from a program text file to a .txt
-//                                    file: fails when its peak memory is over 16 MiB at
-//                                    1,000,000 statements or over 64 MiB at 10,000,000
+//   convert_command --check-memory   convert alone (--exact and translating), from a program
+//                                    text file to a .txt file: fails when its peak memory is
+//                                    over 16 MiB at 1,000,000 statements or over 64 MiB at
+//                                    10,000,000
 //
 // Fails (status 1) when convert --exact takes longer than the interactive run, when their two
 // targets differ, or when translating takes more than 1.5 times as long as --exact.
@@ -79,8 +80,8 @@ int usage() {
   return 2;
 }
 
-// convert --exact of a program text file to a .txt file reads the source as it converts it, so
-// its memory stays within a bound however long the program is.
+// convert of a program text file to a .txt file reads the source as it converts it, so its
+// memory stays within a bound however long the program is, --exact or translating.
 int checkMemory(const std::filesystem::path& parent) {
   struct Size {
     long statements;
@@ -90,15 +91,17 @@ int checkMemory(const std::filesystem::path& parent) {
   for (const Size size : {Size{1000000, 16 * 1024}, Size{10000000, 64 * 1024}}) {
     TempFolder folder(parent);
     const long written = generateProgram(folder.path() / "PROG.txt", size.statements);
-    long peak = 0;
-    const double seconds =
-        timed(folder.path(), {QUORLEN_BINARY, "convert", "--exact", "PROG.txt", "OUT.txt"},
-              "/dev/null", &peak);
-    const bool within = peak <= size.maxKib;
-    ok = ok && within;
-    std::printf("%ld statements: %.3f s, peak memory %.2f MiB (at most %ld MiB) %s\n", written,
-                seconds, static_cast<double>(peak) / 1024.0, size.maxKib / 1024,
-                within ? "ok" : "OVER");
+    for (const bool exact : {true, false}) {
+      std::vector<std::string> args = {QUORLEN_BINARY, "convert", "PROG.txt", "OUT.txt"};
+      if (exact) args.insert(args.begin() + 2, "--exact");
+      long peak = 0;
+      const double seconds = timed(folder.path(), args, "/dev/null", &peak);
+      const bool within = peak <= size.maxKib;
+      ok = ok && within;
+      std::printf("%ld statements%s: %.3f s, peak memory %.2f MiB (at most %ld MiB) %s\n", written,
+                  exact ? ", --exact" : ", translated", seconds, static_cast<double>(peak) / 1024.0,
+                  size.maxKib / 1024, within ? "ok" : "OVER");
+    }
   }
   std::printf(ok ? "ok\n" : "FAIL\n");
   return ok ? 0 : 1;

@@ -105,13 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
+  bool warnedBefore = false;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     lines.clear();
     const std::size_t warnings = t.warnings().size();
     t.translate(statements[i], static_cast<long>(i) + 1, lines);
-    if (t.warnings().size() != warnings || statements[i].find("Menu(") != std::string::npos) {
-      continue;
-    }
+    // An If waits for the statement after it, which writes it: its warnings count there too.
+    const bool warned = t.warnings().size() != warnings;
+    const bool skip = warned || warnedBefore;
+    if (warned || !lines.empty()) warnedBefore = warned;  // an empty statement writes nothing
+    if (skip || statements[i].find("Menu(") != std::string::npos) continue;
     for (const std::string& line : lines) {
       if (freeForm(line) || readsBack(line)) continue;
       std::fprintf(stderr, "statement: %s\nline: %s\n", statements[i].c_str(), line.c_str());

@@ -389,11 +389,14 @@ class Collection {
     item.spooled = std::make_unique<ByteSpool>(make);
     const ConversionRequest request{program.programName, item.outputName, plan_.kind,
                                     item.variable,       nullptr,         options_};
-    const ConversionResult result = convertOnDrive(drive, request, [&item](const Diagnostic& d) {
+    const DiagnosticReport spool = [&item](const Diagnostic& d) {
       std::string line;
       appendDiagnostic(line, d, false, item.displayName, item.targetPath);
       item.spooled->append(line);
-    });
+    };
+    const ConversionResult result = options_.exact
+                                        ? convertOnDrive(drive, request, spool)
+                                        : convertTranslatedOnDrive(drive, request, spool);
     item.remarks = result.remarks;
     if (!result.converted) return;
     std::optional<std::string> failure =

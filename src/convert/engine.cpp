@@ -31,20 +31,6 @@ namespace quorlen {
 
 namespace {
 
-std::string noByteText(const std::string& c) {
-  const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
-  std::string what;
-  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) {
-    what = "the character \"" + c + "\"";
-  } else {
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "the byte 0x%02X", first);
-    what = hex;
-    if (first >= 0x80) what += " (not UTF-8, and not the store arrow, theta or not-equal sign)";
-  }
-  return what + " has no TI-89 byte: it cannot reach the calculator; write it another way";
-}
-
 // Lines of program text that hold only printable ASCII always have TI-89 bytes.
 bool plainAscii(std::string_view line) {
   // No early exit: the loop runs on whole vectors of bytes.
@@ -68,7 +54,8 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
   return std::nullopt;
 }
 
-// The byte of a name that would break the framing lines it goes into.
+}  // namespace
+
 std::optional<std::string> lineBreakIn(std::string_view name) {
   for (char c : name) {
     if (c == '\r') return "a carriage return";
@@ -78,13 +65,14 @@ std::optional<std::string> lineBreakIn(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
 [[noreturn]] void failedRead(int e) {
   throw std::system_error(e, std::generic_category(), "reading the conversion's files");
 }
 
-// A failed read or write of the conversion's own files, which lie in memory or on the disk under
-// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
-// of the target (any other file).
+}  // namespace
+
 std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
   if (e.number() != kDiskFull && e.number() != kDeviceIoError && e.number() != kTooManyFiles) {
     return std::nullopt;
@@ -98,6 +86,8 @@ std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
   }
   return Diagnostic{0, true, "cannot write: " + reason, false, true};
 }
+
+namespace {
 
 // The warnings of every statement of the statement file, in the order of the lines. They come
 // in the order of the statements, which is that of the lines but for a few found later; only
@@ -167,8 +157,8 @@ class Run {
   std::jthread warnings;  // last: joined before everything it uses goes
 };
 
-// Reads the next diagnostic of each list and hands them out by line: of one line, those of an
-// earlier list first, each list in its own order.
+}  // namespace
+
 void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report) {
   std::vector<std::optional<Diagnostic>> heads(lists.size());
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -190,8 +180,6 @@ void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const Diagnostic
     }
   }
 }
-
-}  // namespace
 
 ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
                                 const DiagnosticReport& report) {
@@ -295,7 +283,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       if (request.kind == TargetKind::kText) {
         if (n > framing.statementsFrom && n <= framing.statementsTo) {
           if (auto c = characterWithoutByte(line)) {
-            targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noByteText(*c)});
+            targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noTi89ByteText(*c)});
           }
         }
       } else if (n > framing.programTextFrom && n <= framing.programTextTo) {
@@ -313,7 +301,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
           targetMessages.add(Diagnostic{run.lines.ofWorkLine(framing.programTextFrom + m.line),
-                                        true, noByteText(m.character)});
+                                        true, noTi89ByteText(m.character)});
         }
       } catch (const CalcFileError& e) {
         result.targetError = true;

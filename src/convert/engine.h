@@ -7,12 +7,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
+#include "convert/spool.h"
 
 namespace quorlen {
 
@@ -59,6 +62,17 @@ using DiagnosticReport = std::function<void(const Diagnostic&)>;
 // the drive's kind of storage until they can go out in the order of the lines.
 ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
                                 const DiagnosticReport& report);
+
+// Parts both conversions (exact and translated) share.
+// The byte of a name that would break the framing lines it goes into, in words.
+std::optional<std::string> lineBreakIn(std::string_view name);
+// A failed read or write of the conversion's own files, which lie in memory or on the disk under
+// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
+// of the target (any other file). Nothing for any other error.
+std::optional<Diagnostic> storageFailure(const RunTimeError& e);
+// Reads the next diagnostic of each list and hands them out by line: of one line, those of an
+// earlier list first, each list in its own order.
+void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report);
 
 struct ConvertOutcome {
   bool converted = false;  // no error: `target` holds the file

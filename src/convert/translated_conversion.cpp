@@ -1,6 +1,7 @@
 #include "convert/translated_conversion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -110,40 +111,6 @@ bool plainAscii(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-std::string noByteText(const std::string& c) {
-  return "the character \"" + c +
-         "\" has no TI-89 byte: it cannot reach the calculator; write it another way";
-}
-
-// The lines that are not plain ASCII, with the source line of each, to be looked at for
-// characters without a TI-89 byte.
-struct OtherLines {
-  std::vector<std::string> text;
-  std::vector<long> sourceLine;
-
-  void add(const std::string& line, long source) {
-    if (plainAscii(line)) return;
-    text.push_back(line);
-    sourceLine.push_back(source);
-  }
-  // A message for every character of them that has no TI-89 byte.
-  void report(std::vector<Diagnostic>& messages, bool isError) const {
-    if (text.empty()) return;
-    try {
-      ti89ProgramFile("a", text);
-    } catch (const Ti89CharError& e) {
-      for (const Ti89MissingChar& m : e.characters) {
-        const long at = m.line >= 1 && static_cast<std::size_t>(m.line) <= sourceLine.size()
-                            ? sourceLine[static_cast<std::size_t>(m.line - 1)]
-                            : 0;
-        messages.push_back(Diagnostic{at, isError, noByteText(m.character)});
-      }
-    } catch (const CalcFileError&) {
-      // Only the size: the characters were all found first.
-    }
-  }
-};
-
 // The rules whose change the exact conversion already makes as the TI-89 needs it, where a
 // warning would not be true.
 bool exactAlreadyRight(port::RuleId rule, std::string_view statement, bool typedText) {
@@ -240,6 +207,20 @@ class Split {
 
 }  // namespace
 
+std::string noTi89ByteText(const std::string& c) {
+  const auto first = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
+  std::string what;
+  if (c.size() > 1 || (first >= 0x20 && first < 0x7F)) {
+    what = "the character \"" + c + "\"";
+  } else {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "the byte 0x%02X", first);
+    what = hex;
+    if (first >= 0x80) what += " (not UTF-8, and not the store arrow, theta or not-equal sign)";
+  }
+  return what + " has no TI-89 byte: it cannot reach the calculator; write it another way";
+}
+
 std::string strayEndText() {
   return "End closes no block: there are more End's than For('s, If … Then's, While's and "
          "Repeat's; remove it or open its block";
@@ -249,84 +230,163 @@ std::string unclosedBlockText(BlockKind kind) {
   return std::string(blockKind(kind).sourceName) + " is never closed: add an End";
 }
 
-ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
-                                 const std::string& outputName, TargetKind kind,
-                                 const std::string& variableName,
-                                 const std::vector<Diagnostic>* tokenWarnings, bool notes) {
-  ConvertOutcome result;
-  std::vector<Diagnostic>& messages = result.diagnostics;
-  const bool typedText = tokenWarnings == nullptr;
-  const std::size_t sourceSize = sourceText.size();
-  Split split(std::move(sourceText), inputName, outputName);
+namespace {
+
+// A line's characters that have no TI-89 byte, each once.
+void charactersWithoutByte(const std::string& line, long source, bool isError,
+                           DiagnosticSpool& found) {
+  if (plainAscii(line)) return;
   try {
-    split.state.step = PassStep::kSplitting;
-    splitStatements(split.state);
+    ti89ProgramFile("a", {line});
+  } catch (const Ti89CharError& e) {
+    for (const Ti89MissingChar& m : e.characters) {
+      found.add(Diagnostic{source, isError, noTi89ByteText(m.character)});
+    }
+  } catch (const CalcFileError&) {
+    // Only the size: the characters were all found first.
+  }
+}
+
+// Diagnostics that come nearly in the order of the lines, put in that order before they go out:
+// a spool in which they are read back and sorted only when one came out of order.
+class LineOrderedSpool {
+ public:
+  explicit LineOrderedSpool(const MakeConversionFile& make) : make_(make), spool_(make) {}
+  void add(const Diagnostic& d) {
+    inOrder_ = inOrder_ && d.line >= last_;
+    last_ = d.line;
+    spool_.add(d);
+  }
+  DiagnosticSpool& sorted() {
+    if (inOrder_) return spool_;
+    std::vector<Diagnostic> all;
+    {
+      DiagnosticSpool::Reader reader = spool_.reader();
+      for (Diagnostic d; reader.next(d);) all.push_back(std::move(d));
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Diagnostic& x, const Diagnostic& y) { return x.line < y.line; });
+    spool_ = DiagnosticSpool(make_);
+    for (const Diagnostic& d : all) spool_.add(d);
+    inOrder_ = true;
+    return spool_;
+  }
+
+ private:
+  MakeConversionFile make_;
+  DiagnosticSpool spool_;
+  bool inOrder_ = true;
+  long last_ = 0;
+};
+
+}  // namespace
+
+ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const ConversionRequest& request,
+                                          const DiagnosticReport& report) {
+  ConversionResult result;
+  const MakeConversionFile make = [&drive](std::unique_ptr<ConversionFile>& f) {
+    return drive.makeFile(f);
+  };
+  std::vector<Diagnostic> errors;  // few: kept in memory
+  auto error = [&errors](long line, std::string text) {
+    errors.push_back(Diagnostic{line, true, std::move(text)});
+  };
+  for (const std::string* name : {&request.inputName, &request.outputName}) {
+    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
+      error(0, "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it");
+      report(errors.back());
+      result.remarks = true;
+      return result;
+    }
+  }
+  const bool typedText = request.tokenWarnings == nullptr;
+  ScriptedKeys keys("");
+  RunOnDrive run(drive, keys);
+  run.console.discardOutput();
+  RunState& state = run.state;
+  SourceMap lines;
+  state.inputName = request.inputName;
+  state.outputName = request.outputName;
+  state.sourcePath = ConversionDrive::kSourceName;
+  state.sourceMap = &lines;
+  try {
+    state.step = PassStep::kSplitting;
+    splitStatements(state);
   } catch (const RunTimeError& e) {
-    const long line = split.lines.sourceLinesSplit() + 1;
-    messages.push_back(
-        Diagnostic{line, true,
-                   e.number() == kIllegalFunctionCall
-                       ? "the line is longer than " + std::to_string(kMaxStringLength) +
-                             " bytes, the most a line can hold"
-                       : "error " + std::to_string(e.number()) + " (" + e.what() + ")"});
-    return result;
-  } catch (const std::length_error&) {
-    messages.push_back(Diagnostic{0, true, "not enough memory for the conversion"});
+    if (std::optional<Diagnostic> d = storageFailure(e)) {
+      errors.push_back(std::move(*d));
+    } else {
+      error(lines.sourceLinesSplit() + 1,
+            e.number() == kIllegalFunctionCall
+                ? "the line is longer than " + std::to_string(kMaxStringLength) +
+                      " bytes, the most a line can hold"
+                : "error " + std::to_string(e.number()) + " (" + e.what() + ")");
+    }
+    report(errors.back());
+    result.remarks = true;
     return result;
   }
-  split.run.channels.closeAll();
+  run.channels.closeAll();
+  ConversionFile* statements = drive.file(std::string(kStatementFileName));
+  if (statements == nullptr) throw std::logic_error("the splitter wrote no statement file");
 
   // The program text runs from "()" through "EndPrgm"; a text target has the framing around it.
-  const bool text = kind == TargetKind::kText;
-  const auto header = headerLines(inputName, outputName);
-  std::string& target = result.target;
+  // A text target is written as it goes; a program file needs its lines (and the source line
+  // of each, for the characters without a byte) whole.
+  const bool text = request.kind == TargetKind::kText;
+  LineOrderedSpool translationMessages(make);
+  DiagnosticSpool targetMessages(make);
+  // The text target goes out through a channel, as the passes write theirs.
+  constexpr long kTargetChannel = 1;
+  Channels& channels = run.channels;
   std::vector<std::string>& program = result.programLines;
-  OtherLines others;
+  std::vector<long> programSource;
   auto put = [&](std::string line, long source) {
-    others.add(line, source);
     if (text) {
-      target += line;
-      target += "\r\n";
+      if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
+      channels.writeLine(kTargetChannel, line);
     } else {
       program.push_back(std::move(line));
+      programSource.push_back(source);
     }
   };
-  if (text) {
-    target.reserve(sourceSize + sourceSize / 2 + 256);
-    for (std::size_t i = 0; i + 1 < kProgramTextHeaderLine; ++i) put(header[i], 0);
-  }
-  for (std::size_t i = kProgramTextHeaderLine - 1; i < header.size(); ++i) put(header[i], 0);
-
-  port::Translation t(optionsFor(typedText, notes));
+  port::Translation t(optionsFor(typedText, request.options.notes));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
-  const std::optional<long> badMenu =
-      translateStatements(t, split.statements(), split.lines, prologue,
-                          [&](std::vector<std::string>& lines, long line, std::string_view) {
-                            if (!prologueWritten) {
-                              for (std::string& l : prologue) put(std::move(l), 0);
-                              prologueWritten = true;
-                            }
-                            for (std::string& l : lines) put(std::move(l), line);
-                          });
-  for (std::size_t i = 0; i < kFooterLines; ++i) {
-    if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
+  std::optional<long> badMenu;
+  try {
+    if (text) channels.openOutput(ConversionDrive::kTargetName, kTargetChannel);
+    const auto header = headerLines(request.inputName, request.outputName);
+    for (std::size_t i = text ? 0 : kProgramTextHeaderLine - 1; i < header.size(); ++i) {
+      put(header[i], 0);
+    }
+    badMenu = translateStatements(
+        t, *statements, lines, prologue,
+        [&](std::vector<std::string>& statementLines, long line, std::string_view) {
+          if (!prologueWritten) {
+            for (std::string& l : prologue) put(std::move(l), 0);
+            prologueWritten = true;
+          }
+          for (std::string& l : statementLines) put(std::move(l), line);
+          for (const port::Message& w : t.warnings()) {
+            translationMessages.add(Diagnostic{w.line, false, w.text});
+          }
+          for (const port::Message& n : t.notes()) {
+            translationMessages.add(Diagnostic{n.line, false, n.text, true});
+          }
+          t.clearMessages();
+        });
+    for (std::size_t i = 0; i < kFooterLines; ++i) {
+      if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
+    }
+    if (text) channels.closeChannels({kTargetChannel});
+  } catch (const RunTimeError& e) {
+    // Only the drive's own files can fail here, as they can in the passes.
+    std::optional<Diagnostic> d = storageFailure(e);
+    if (!d) throw;
+    errors.push_back(std::move(*d));
   }
 
-  for (const port::Message& w : t.warnings()) messages.push_back(Diagnostic{w.line, false, w.text});
-  if (notes) {
-    for (const port::Message& n : t.notes()) {
-      messages.push_back(Diagnostic{n.line, false, n.text, true});
-    }
-  }
-  if (tokenWarnings != nullptr) {
-    messages.insert(messages.end(), tokenWarnings->begin(), tokenWarnings->end());
-  }
-  bool failed = false;
-  auto error = [&](long line, std::string message) {
-    messages.push_back(Diagnostic{line, true, std::move(message)});
-    failed = true;
-  };
   if (badMenu) {
     error(*badMenu,
           "Menu( is malformed: it needs a title and pairs of a text and a label, as in "
@@ -337,29 +397,68 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
   } else {
     for (const port::OpenBlock& b : t.openBlocks()) error(b.line, unclosedBlockText(b.kind));
   }
-  if (!failed) {
+  if (errors.empty()) {
     if (text) {
-      others.report(messages, false);
       result.converted = true;
     } else {
       try {
-        result.target = ti89ProgramFile(variableName, program);
+        result.programFile = ti89ProgramFile(request.variableName, program);
         result.converted = true;
-      } catch (const Ti89CharError&) {
-        others.report(messages, true);
+      } catch (const Ti89CharError& e) {
+        for (const Ti89MissingChar& m : e.characters) {
+          const auto at = static_cast<std::size_t>(m.line - 1);
+          targetMessages.add(Diagnostic{at < programSource.size() ? programSource[at] : 0, true,
+                                        noTi89ByteText(m.character)});
+        }
       } catch (const CalcFileError& e) {
         result.targetError = true;
-        error(0, e.what());
+        targetMessages.add(Diagnostic{0, true, e.what(), false, true});
       }
     }
   }
-  if (!result.converted) {
-    result.target.clear();
-    result.programLines.clear();
+  if (!result.converted) program.clear();
+
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  DiagnosticSpool errorMessages(make);
+  for (const Diagnostic& d : errors) errorMessages.add(d);
+  DiagnosticSpool tokenMessages(make);
+  if (request.tokenWarnings != nullptr) {
+    for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
-  auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
-  std::stable_sort(messages.begin(), messages.end(), byLine);
+  std::vector<DiagnosticSpool::Reader> lists;
+  for (DiagnosticSpool* list :
+       {&translationMessages.sorted(), &errorMessages, &tokenMessages, &targetMessages}) {
+    if (!list->empty()) lists.push_back(list->reader());
+  }
+  result.remarks = !lists.empty();
+  reportInOrder(lists, report);
   return result;
+}
+
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings, bool notes) {
+  const std::size_t room = sourceText.size() * 2;
+  ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
+  ConvertOutcome outcome;
+  ConvertOptions options;
+  options.notes = notes;
+  const ConversionResult result = convertTranslatedOnDrive(
+      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
+      [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
+  outcome.converted = result.converted;
+  outcome.targetError = result.targetError;
+  if (result.converted) {
+    if (kind == TargetKind::kText) {
+      outcome.target = std::move(*drive.target().bytes());
+    } else {
+      outcome.target = result.programFile;
+      outcome.programLines = result.programLines;
+    }
+  }
+  return outcome;
 }
 
 namespace {

@@ -18,7 +18,14 @@
 
 namespace quorlen {
 
-// Converts `sourceText` as convertInMemory does, translating every statement for the TI-89.
+// Converts the drive's source as convertOnDrive does, translating every statement for the TI-89
+// (`request.options.notes`: a note for each translation done). A text target is written into
+// the drive's target file as it goes; the statements wait in the statement file on the drive
+// between the two walks, and the messages in spools until they go out in the order of the lines.
+ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const ConversionRequest& request,
+                                          const DiagnosticReport& report);
+
+// convertTranslatedOnDrive with every file in memory.
 // `tokenWarnings` is given for a program file's text (its tokens of later models); `notes` adds a
 // note for each translation done.
 ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
@@ -46,6 +53,9 @@ long statementsToTranslate(std::string_view statementFile, bool typedText);
 
 // The same for a whole source, split as the splitter splits it; 0 when it cannot be split.
 long sourceStatementsToTranslate(std::string sourceText, bool typedText);
+
+// The message about a character (its UTF-8 bytes, or one byte) that has no TI-89 byte.
+std::string noTi89ByteText(const std::string& character);
 
 // The errors of unbalanced blocks, as both conversions name them.
 std::string strayEndText();

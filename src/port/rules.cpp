@@ -378,6 +378,9 @@ bool repeatStatement(Context& c) {
   if (c.st.command != code::kRepeat) return false;
   Block block{code::kRepeat, {}, c.line};
   if (!c.st.args.empty()) c.printTo(rulework::condition(c, c.st.args[0]), block.condition);
+  // Its End writes the test: a part of it left as written is warned of there too.
+  for (NodeId i = 0; i < c.e.size(); ++i)
+    block.unread = block.unread || c.e[i].kind == NodeKind::kRaw;
   c.state.blocks.push_back(std::move(block));
   c.emit("Loop");
   c.note(RuleId::kRepeat);

@@ -148,6 +148,17 @@ std::string commandName(TokenCode command) {
 void writeStatement(Context& c) {
   const Statement& st = c.st;
   std::string line;
+  const std::string name = st.command == 0 ? std::string() : commandName(st.command);
+  if (st.command != 0 && (name.empty() || !((name[0] >= 'A' && name[0] <= 'Z') ||
+                                            (name[0] >= 'a' && name[0] <= 'z')))) {
+    // A token that is no word cannot begin a statement (a character such as ";").
+    c.emit(c.escape(c.text));
+    c.warn(RuleId::kReading,
+           "the statement cannot be read as the calculator reads it; left as "
+           "written: " +
+               std::string(c.text));
+    return;
+  }
   if (st.command == 0) {
     if (!st.args.empty()) c.printTo(rulework::value(c, st.args[0]), line);
   } else if (st.command == code::kIf || st.command == code::kWhile) {
@@ -300,6 +311,21 @@ const Ti83Token* laterToken(const std::vector<Token>& tokens) {
     if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
   }
   return nullptr;
+}
+
+// A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
+// cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`.
+void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from) {
+  std::vector<Lexeme>& x = c.state.ti89Lexemes;
+  for (std::size_t k = from; k < lines.size(); ++k) {
+    lexTi89(lines[k], x);
+    for (const Lexeme& l : x) {
+      if (l.kind != LexKind::kOther) continue;
+      c.warn(RuleId::kReading,
+             "\"" + std::string(l.text) + "\" has no TI-89 form here; left as written");
+      return;
+    }
+  }
 }
 
 constexpr const char* kKeyFunction[] = {
@@ -527,6 +553,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
       c.emit(std::move(skip));
     }
   }
+  const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
   if (c.st.chainedAt != 0) {
     const std::string rest(statement.substr(c.st.chainedAt));
@@ -540,6 +567,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, lines, 0);
     if (lines.size() == 1) {
       s.pendingIf = std::move(lines[0]);
       s.pendingIfLine = line;
@@ -549,6 +577,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     c.applied = alone.applied;
   } else {
     translateParsed(c);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
   }
   if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
   if (s.options.notes) {

@@ -62,6 +62,7 @@ struct Translation::State {
   // Reused from statement to statement.
   std::vector<Token> tokens;
   std::vector<Lexeme> lexemes;
+  std::vector<Lexeme> ti89Lexemes;  // of the lines written, read back
   Expression expression;
   Statement statement;
   std::string scratch;
