@@ -163,10 +163,10 @@ class Collection {
             name.program = programNameOfPath(path);
           }
           try {
-            // A single program text file into a single target is read as the exact conversion
-            // converts it; everything else is read whole.
+            // A single program file into a single target is read as it is converted, in either
+            // conversion; everything else is read whole.
             const bool streamed = plan_.place == TargetPlace::kFile && plan_.sources.size() == 1 &&
-                                  !source.fromStandardInput && plan_.convert.exact;
+                                  !source.fromStandardInput;
             CollectionFiles::Opened read;
             if (streamed) {
               read = files_.open(path);
