@@ -11,40 +11,12 @@
 #include "base/channels.h"
 #include "convert/engine.h"
 #include "convert/spool.h"
+#include "support/small_blocks.h"
 
 namespace quorlen {
 namespace {
 
-// A file in memory that hands out its bytes a few at a time, as a file on the disk does a block
-// at a time, and counts the calls.
-class SmallBlocks : public ConversionFile {
- public:
-  explicit SmallBlocks(std::string bytes, std::size_t block)
-      : bytes_(std::move(bytes)), block_(block) {}
-  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
-    ++calls;
-    got = 0;
-    if (offset < bytes_.size()) {
-      got = std::min<std::size_t>({size, bytes_.size() - offset, block_});
-      bytes_.copy(data, got, offset);
-    }
-    return 0;
-  }
-  int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
-    ++calls;
-    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    bytes_.replace(offset, size, data, size);
-    return 0;
-  }
-  int cut() override {
-    bytes_.clear();
-    return 0;
-  }
-  std::size_t blockSize() const override { return block_; }
-  std::string bytes_;
-  std::size_t block_;
-  int calls = 0;
-};
+using testing::SmallBlocks;
 
 std::vector<std::string> allLines(ConversionFile& file) {
   FileLines lines(file);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion_drive.h"
+#include "support/small_blocks.h"
 #include "support/text_files.h"
 
 namespace quorlen {
@@ -155,6 +157,63 @@ TEST(TranslatedConversion, NotesAndTheExactWarnings) {
   EXPECT_EQ(statementsToTranslate(
                 "ClrHome\r\ngetKey" + kArrow + "K\r\nPt-On(1,2)\r\nL1(1)" + kArrow + "A\r\n", true),
             2);
+}
+
+// On a drive whose files come a few bytes at a time, the translation writes the same target and
+// gives the same messages, in the same order, as in memory.
+TEST(TranslatedConversion, OnADriveAgreesWithMemory) {
+  const std::vector<std::string> programs[] = {
+      {"ClrHome", "Disp \"HI\":getKey" + kArrow + "K", "If K=1", "Then", "Disp K", "End",
+       "Pt-On(1,2)", "L1(2)" + kArrow + "A"},
+      {"Menu(\"TITLE\",\"ONE\",A,\"TWO\",B)", "Lbl A", "Disp 1", "Lbl B", "IS>(A,3)", "Disp 2",
+       "Menu(\"BAD\",\"ONE\")", "Output(1,1,\"X\")"},
+      {"While 1", "End", "End:End", "For(I,1,2)"},
+      {"Disp \"\xE2\x82\x81\xE2\x96\xA1\"", "If A:Disp 3", "DS<(B,1):Disp 4", "Repeat getKey",
+       "End", "Input \"N\",N"},
+  };
+  auto line = [](const Diagnostic& d) {
+    return std::to_string(d.line) +
+           (d.isError  ? "e"
+            : d.isNote ? "n"
+                       : "w") +
+           (d.aboutTarget ? "t " : " ") + d.text;
+  };
+  for (const std::vector<std::string>& lines : programs) {
+    for (const TargetKind kind : {TargetKind::kText, TargetKind::kTi89Program}) {
+      for (const bool notes : {false, true}) {
+        SCOPED_TRACE(lines.front() + (kind == TargetKind::kText ? " text" : " 89p") +
+                     (notes ? " notes" : ""));
+        const std::string source = textFile(lines);
+        const ConvertOutcome memory =
+            convertTranslated(source, "GAME", "OUT", kind, "game", nullptr, notes);
+        auto target = std::make_shared<testing::SmallBlocks>("", 7);
+        ConversionDrive drive(std::make_unique<testing::SmallBlocks>(source, 5),
+                              kind == TargetKind::kText ? target : nullptr,
+                              [](std::unique_ptr<ConversionFile>& file) {
+                                file = std::make_unique<testing::SmallBlocks>("", 3);
+                                return 0;
+                              });
+        ConversionRequest request{"GAME", "OUT", kind, "game", nullptr, {}};
+        request.options.notes = notes;
+        std::vector<std::string> got;
+        const ConversionResult result = convertTranslatedOnDrive(
+            drive, request, [&](const Diagnostic& d) { got.push_back(line(d)); });
+        std::vector<std::string> expected;
+        for (const Diagnostic& d : memory.diagnostics) expected.push_back(line(d));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(result.remarks, !expected.empty());
+        ASSERT_EQ(result.converted, memory.converted);
+        EXPECT_EQ(result.targetError, memory.targetError);
+        if (!memory.converted) continue;
+        if (kind == TargetKind::kText) {
+          EXPECT_EQ(target->bytes_, memory.target);
+        } else {
+          EXPECT_EQ(result.programFile, memory.target);
+          EXPECT_EQ(result.programLines, memory.programLines);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
