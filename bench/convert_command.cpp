@@ -11,8 +11,10 @@
 //                                    over 16 MiB at 1,000,000 statements or over 64 MiB at
 //                                    10,000,000
 //
-// Fails (status 1) when convert --exact takes longer than the interactive run, when their two
-// targets differ, or when translating takes more than 1.5 times as long as --exact.
+// Fails (status 1) when the targets of convert --exact and of the interactive run differ, or
+// when translating takes more than 1.5 times as long as --exact. --exact is shown beside the
+// interactive run but not held to it: its warnings come from the whole translation, which the
+// interactive run does not do.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     std::printf("quorlen convert           %8.3f s  (%.2f of --exact, at most 1.50)\n", translating,
                 translating / command);
     std::printf("targets %s\n", same ? "equal" : "DIFFER");
-    if (!same || command > interactive || translating > 1.5 * command) {
+    if (!same || translating > 1.5 * command) {
       std::printf("FAIL\n");
       return 1;
     }
