@@ -325,22 +325,18 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   return result;
 }
 
-ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
-                               const std::string& outputName, TargetKind kind,
-                               const std::string& variableName,
-                               const std::vector<Diagnostic>* tokenWarnings,
-                               const ConvertOptions& options) {
+ConvertOutcome convertWithFilesInMemory(std::string sourceText, const ConversionRequest& request,
+                                        DriveConversion convert) {
   // Room for the work files from the start, so that they are not copied as they grow.
   const std::size_t room = sourceText.size() * 3;
   ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
   ConvertOutcome outcome;
-  const ConversionResult result = convertOnDrive(
-      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
-      [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
+  const ConversionResult result = convert(
+      drive, request, [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
   outcome.converted = result.converted;
   outcome.targetError = result.targetError;
   if (result.converted) {
-    if (kind == TargetKind::kText) {
+    if (request.kind == TargetKind::kText) {
       outcome.target = std::move(*drive.target().bytes());
     } else {
       outcome.target = result.programFile;
@@ -348,6 +344,17 @@ ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputN
     }
   }
   return outcome;
+}
+
+ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
+                               const std::string& outputName, TargetKind kind,
+                               const std::string& variableName,
+                               const std::vector<Diagnostic>* tokenWarnings,
+                               const ConvertOptions& options) {
+  return convertWithFilesInMemory(
+      std::move(sourceText),
+      ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
+      convertOnDrive);
 }
 
 }  // namespace quorlen

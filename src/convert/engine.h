@@ -83,6 +83,14 @@ struct ConvertOutcome {
   std::vector<std::string> programLines;
 };
 
+// A conversion of a drive's source: convertOnDrive, or the translating one.
+using DriveConversion = ConversionResult (*)(ConversionDrive&, const ConversionRequest&,
+                                             const DiagnosticReport&);
+
+// `convert` on a drive whose files are all in memory, the source holding `sourceText`.
+ConvertOutcome convertWithFilesInMemory(std::string sourceText, const ConversionRequest& request,
+                                        DriveConversion convert);
+
 // convertOnDrive with every file in memory.
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,

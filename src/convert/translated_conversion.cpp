@@ -440,25 +440,12 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
                                  const std::string& outputName, TargetKind kind,
                                  const std::string& variableName,
                                  const std::vector<Diagnostic>* tokenWarnings, bool notes) {
-  const std::size_t room = sourceText.size() * 2;
-  ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
-  ConvertOutcome outcome;
   ConvertOptions options;
   options.notes = notes;
-  const ConversionResult result = convertTranslatedOnDrive(
-      drive, ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
-      [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
-  outcome.converted = result.converted;
-  outcome.targetError = result.targetError;
-  if (result.converted) {
-    if (kind == TargetKind::kText) {
-      outcome.target = std::move(*drive.target().bytes());
-    } else {
-      outcome.target = result.programFile;
-      outcome.programLines = result.programLines;
-    }
-  }
-  return outcome;
+  return convertWithFilesInMemory(
+      std::move(sourceText),
+      ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
+      convertTranslatedOnDrive);
 }
 
 namespace {
