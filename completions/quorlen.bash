@@ -38,7 +38,7 @@ _quorlen() {
   case $command in
     convert)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--to --name -j --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "--exact --verbose --to --name -j --help" -- "$cur"))
         return
       fi
       # Sources are program files or text; the last argument is a target file or a folder.
@@ -46,7 +46,7 @@ _quorlen() {
       ;;
     check)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--name -j --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "--exact --name -j --help" -- "$cur"))
         return
       fi
       _quorlen_files "$cur" 8xp 8xg txt

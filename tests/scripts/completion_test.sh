@@ -39,8 +39,9 @@ expect quorlen convert --to "" -- 89p txt
 expect quorlen convert --to t -- txt
 expect quorlen convert -j "" --
 expect quorlen convert --n -- --name
-expect quorlen convert - -- --to --name -j --help
-expect quorlen check - -- --name -j --help
+expect quorlen check --e -- --exact
+expect quorlen convert - -- --exact --verbose --to --name -j --help
+expect quorlen check - -- --exact --name -j --help
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion_test: ok"
