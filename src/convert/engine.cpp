@@ -65,6 +65,18 @@ std::optional<std::string> lineBreakIn(std::string_view name) {
   return std::nullopt;
 }
 
+bool namesBreakFraming(const ConversionRequest& request, const DiagnosticReport& report) {
+  for (const std::string* name : {&request.inputName, &request.outputName}) {
+    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
+      report(Diagnostic{
+          0, true,
+          "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it"});
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 [[noreturn]] void failedRead(int e) {
@@ -193,13 +205,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   auto error = [&errors](long line, std::string text) {
     errors.push_back(Diagnostic{line, true, std::move(text)});
   };
-  for (const std::string* name : {&request.inputName, &request.outputName}) {
-    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
-      error(0, "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it");
-      report(errors.back());
-      result.remarks = true;
-      return result;
-    }
+  if (namesBreakFraming(request, report)) {
+    result.remarks = true;
+    return result;
   }
   const bool laterTokens = request.tokenWarnings == nullptr;
   Run run(drive, request);

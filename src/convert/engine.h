@@ -66,6 +66,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
 // Parts both conversions (exact and translated) share.
 // The byte of a name that would break the framing lines it goes into, in words.
 std::optional<std::string> lineBreakIn(std::string_view name);
+// Reports the error of an input or output name that would break the framing lines, and tells
+// whether there was one; a conversion with such a name converts nothing.
+bool namesBreakFraming(const ConversionRequest& request, const DiagnosticReport& report);
 // A failed read or write of the conversion's own files, which lie in memory or on the disk under
 // the target's folder: not a fault of the program, but of the source as a whole (reading it) or
 // of the target (any other file). Nothing for any other error.

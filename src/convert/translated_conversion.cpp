@@ -291,13 +291,9 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
   auto error = [&errors](long line, std::string text) {
     errors.push_back(Diagnostic{line, true, std::move(text)});
   };
-  for (const std::string* name : {&request.inputName, &request.outputName}) {
-    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
-      error(0, "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it");
-      report(errors.back());
-      result.remarks = true;
-      return result;
-    }
+  if (namesBreakFraming(request, report)) {
+    result.remarks = true;
+    return result;
   }
   const bool typedText = request.tokenWarnings == nullptr;
   ScriptedKeys keys("");
