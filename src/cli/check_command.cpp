@@ -43,7 +43,7 @@ int usageError(const std::string& text) {
   return kUsage;
 }
 
-int check(const CollectionArguments& arguments) {
+int check(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.files.empty()) return usageError("a SOURCE is needed");
   CollectionPlan plan;
   plan.sources = arguments.files;
@@ -57,12 +57,12 @@ int check(const CollectionArguments& arguments) {
   if (arguments.name && fromStandardInput == 0) {
     return usageError("--name names the program on standard input: give - as a SOURCE");
   }
-  return runOnHost(plan, false).remarks ? kRemarks : kNothingToSay;
+  return runOnHost(plan, false, start.closed).remarks ? kRemarks : kNothingToSay;
 }
 
 }  // namespace
 
-int runCheckCommand(const std::vector<std::string>& args) {
+int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, false);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
     std::fputs(kUsageLine, stdout);
@@ -72,7 +72,7 @@ int runCheckCommand(const std::vector<std::string>& args) {
   if (!arguments.error.empty()) return usageError(arguments.error);
   if (arguments.help) return usageError("--help stands alone");
   try {
-    return check(arguments);
+    return check(arguments, start);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen check: %s\n", e.what());
     return kRemarks;
