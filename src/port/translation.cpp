@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "port/rule.h"
 #include "port/rules.h"
+#include "port/rules/rule_parts.h"
 #include "port/translation_context.h"
 #include "port/warnings.h"
 
@@ -109,18 +111,29 @@ bool parseStatement(Context& c) {
   return true;
 }
 
-using Rewrite = NodeId (*)(Context&, NodeId);
+// The rules' hooks of one kind, in the order of the rules.
+template <typename Hook>
+std::vector<Hook> hooksOf(Hook Rule::*hook) {
+  std::vector<Hook> out;
+  for (const Rule* r : rules()) {
+    if (r->*hook != nullptr) out.push_back(r->*hook);
+  }
+  return out;
+}
 
-// The rules' node rewrites, in the table's order.
-const std::vector<Rewrite>& rewrites() {
-  static const std::vector<Rewrite> hooks = [] {
-    std::vector<Rewrite> out;
-    for (const Rule& r : rules()) {
-      if (r.rewrite != nullptr) out.push_back(r.rewrite);
-    }
-    return out;
-  }();
-  return hooks;
+struct Hooks {
+  std::vector<decltype(Rule::survey)> survey = hooksOf(&Rule::survey);
+  std::vector<decltype(Rule::prologue)> prologue = hooksOf(&Rule::prologue);
+  std::vector<decltype(Rule::before)> before = hooksOf(&Rule::before);
+  std::vector<decltype(Rule::rewrite)> rewrite = hooksOf(&Rule::rewrite);
+  std::vector<decltype(Rule::prepare)> prepare = hooksOf(&Rule::prepare);
+  std::vector<decltype(Rule::statement)> statement = hooksOf(&Rule::statement);
+  std::vector<decltype(Rule::finish)> finish = hooksOf(&Rule::finish);
+};
+
+const Hooks& hooks() {
+  static const Hooks all;
+  return all;
 }
 
 NodeId rewriteTree(Context& c, NodeId id) {
@@ -128,7 +141,7 @@ NodeId rewriteTree(Context& c, NodeId id) {
     const NodeId child = rewriteTree(c, c.e.child(id, k));
     c.e.setChild(id, k, child);
   }
-  for (auto* rewrite : rewrites()) id = rewrite(c, id);
+  for (auto* rewrite : hooks().rewrite) id = rewrite(c, id);
   return id;
 }
 
@@ -160,19 +173,19 @@ void writeStatement(Context& c) {
     return;
   }
   if (st.command == 0) {
-    if (!st.args.empty()) c.printTo(rulework::value(c, st.args[0]), line);
+    if (!st.args.empty()) c.printTo(value(c, st.args[0]), line);
   } else if (st.command == code::kIf || st.command == code::kWhile) {
     line = commandName(st.command);
     if (!st.args.empty()) {
       line += ' ';
-      c.printTo(rulework::condition(c, st.args[0]), line);
+      c.printTo(condition(c, st.args[0]), line);
     }
     if (st.hasThen) line += " Then";
   } else {
     line = commandName(st.command);
     for (std::size_t k = 0; k < st.args.size(); ++k) {
       line += k == 0 ? " " : ",";
-      c.printTo(rulework::value(c, st.args[k]), line);
+      c.printTo(value(c, st.args[k]), line);
     }
   }
   if (st.target) {
@@ -207,11 +220,6 @@ bool opensBlockAsWritten(const Context& c) {
 std::string_view repeatCondition(std::string_view statement) {
   const std::size_t at = statement.find("Repeat");
   return at == std::string_view::npos ? std::string_view() : trimmed(statement.substr(at + 6));
-}
-
-bool opensBlock(const Statement& st) {
-  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
-         st.command == code::kWhile || st.command == code::kRepeat;
 }
 
 void closeBlock(Context& c) {
@@ -281,9 +289,10 @@ void translateParsed(Context& c) {
     }
   }
   rewriteAll(c);
+  for (auto* prepare : hooks().prepare) prepare(c);
   bool taken = false;
-  for (const Rule& r : rules()) {
-    if (r.statement != nullptr && r.statement(c)) {
+  for (auto* statement : hooks().statement) {
+    if (statement(c)) {
       taken = true;
       break;
     }
@@ -328,34 +337,17 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
   }
 }
 
-constexpr const char* kKeyFunction[] = {
-    "Define k83(c)=Func",
-    "Local i,a,b",
-    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}\001a",
-    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\001b",
-    "For i,1,dim(a)",
-    "If c=a[i]",
-    "Return b[i]",
-    "EndFor",
-    "Return when(c=0,0,1000+c)",
-    "EndFunc",
-};
-
-constexpr const char* kResizeFunction[] = {
-    "Define rsz83(l,n)=Func",
-    "If n\342\211\244dim(l)",  // ≤
-    "Return left(l,n)",       "Return augment(l,newList(n-dim(l)))", "EndFunc",
-};
-
 }  // namespace
 
 // ---- Context ----
 
+bool opensBlock(const Statement& st) {
+  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
+         st.command == code::kWhile || st.command == code::kRepeat;
+}
+
 void Context::warn(RuleId id, std::string message) {
-  message += " [";
-  message += rule(id).name;
-  message += ']';
-  state.warnings.push_back(Message{line, std::move(message)});
+  state.warnings.push_back(Message{line, id, MessageKind::kWarning, std::move(message)});
 }
 
 std::string Context::print(NodeId id) const {
@@ -480,44 +472,23 @@ void Translation::survey(std::string_view statement) {
   State& s = *state_;
   readTokens(statement, s.options.reading, s.tokens);
   lexTokens(statement, s.tokens, s.lexemes);
-  rulework::survey(s, s.lexemes);
+  for (auto* survey : hooks().survey) survey(s, s.lexemes);
 }
 
 void Translation::prologue(std::vector<std::string>& out) {
   State& s = *state_;
-  bool keyVariables = false;
-  for (const KeyVariable& k : s.keys) {
-    if (k.fromGetKey && k.otherwise) s.getKeyOtherwise = true;
-    keyVariables = keyVariables || k.fromGetKey;
-  }
-  s.needsK83 = s.getKeyOtherwise;
-  s.keyCodes = !s.needsK83;
-  (void)keyVariables;
   out.emplace_back(kCreditComment);
-  if (!s.needsK83 && !s.resizes) return;
+  Prologue p;
+  p.arrow = s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  for (auto* prologue : hooks().prologue) prologue(s, p);
+  if (p.locals.empty()) return;
   std::string local = "Local ";
-  if (s.needsK83) local += "k83";
-  if (s.resizes) local += s.needsK83 ? ",rsz83" : "rsz83";
+  for (std::size_t i = 0; i < p.locals.size(); ++i) {
+    if (i > 0) local += ',';
+    local += p.locals[i];
+  }
   out.push_back(std::move(local));
-  const std::string_view arrow =
-      s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
-  auto add = [&](std::string_view line) {
-    std::string text;
-    for (char ch : line) {
-      if (ch == '\x01') {
-        text += arrow;
-      } else {
-        text += ch;
-      }
-    }
-    out.push_back(std::move(text));
-  };
-  if (s.needsK83) {
-    for (const char* line : kKeyFunction) add(line);
-  }
-  if (s.resizes) {
-    for (const char* line : kResizeFunction) add(line);
-  }
+  for (std::string& line : p.lines) out.push_back(std::move(line));
 }
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
@@ -540,19 +511,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     }
     c.emit(std::move(pending));
   }
-  if (s.pendingSkip) {
-    std::string skip = std::move(*s.pendingSkip);
-    s.pendingSkip.reset();
-    const TokenCode k = c.st.command;
-    if (k == code::kThen || k == code::kElse || k == code::kEnd || opensBlock(c.st)) {
-      Context earlier(s, statement, s.pendingSkipLine, out);
-      earlier.warn(RuleId::kSmall,
-                   "IS>( and DS<( skip the next statement, which here is a block's; the skip is "
-                   "left out");
-    } else {
-      c.emit(std::move(skip));
-    }
-  }
+  for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
   if (c.st.chainedAt != 0) {
@@ -581,13 +540,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   }
   if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
   if (s.options.notes) {
-    for (const Rule& r : rules()) {
-      if (c.applied.test(static_cast<std::size_t>(r.id))) {
-        std::string text(r.writes);
-        text += " [";
-        text += r.name;
-        text += ']';
-        s.notes.push_back(Message{line, std::move(text)});
+    for (std::size_t k = 0; k < kRuleCount; ++k) {
+      if (c.applied.test(k)) {
+        const auto id = static_cast<RuleId>(k);
+        s.notes.push_back(Message{line, id, MessageKind::kNote, std::string(rule(id).writes)});
       }
     }
   }
@@ -600,13 +556,13 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     s.pendingIf.reset();
   }
   if (line.starts_with("Goto ")) {
-    const std::string target = rulework::label(trimmed(line.substr(5)));
+    const std::string target = label(trimmed(line.substr(5)));
     out.push_back("Goto " + target);
     // Only a label that begins with a digit changes; small letters name the same label.
     const std::string_view written = trimmed(line.substr(5));
     if (s.options.notes && !written.empty() && written[0] >= '0' && written[0] <= '9') {
-      s.notes.push_back(
-          Message{lineNumber, std::string(rule(RuleId::kLabels).writes) + " [labels]"});
+      s.notes.push_back(Message{lineNumber, RuleId::kLabels, MessageKind::kNote,
+                                std::string(rule(RuleId::kLabels).writes)});
     }
     return;
   }
@@ -619,8 +575,15 @@ void Translation::finish(std::vector<std::string>& out) {
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
-  // A skip with no statement after it skips nothing.
-  s.pendingSkip.reset();
+  for (auto* finish : hooks().finish) finish(s, out);
+}
+
+std::string messageText(const Message& message) {
+  std::string text = message.text;
+  text += " [";
+  text += rule(message.rule).name;
+  text += ']';
+  return text;
 }
 
 const std::vector<Message>& Translation::warnings() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "port/rule.h"
 #include "port/rules.h"
 #include "translation_fixture.h"
 
@@ -279,8 +280,8 @@ TEST(TranslationTest, TableRowsAreInOrderWithNames) {
                          "disp",       "matrices", "small",  "characters"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
-    EXPECT_EQ(rules()[i].name, names[i]);
-    EXPECT_EQ(static_cast<std::size_t>(rules()[i].id), i);
+    EXPECT_EQ(rules()[i]->name, names[i]);
+    EXPECT_EQ(&rule(static_cast<RuleId>(i)), rules()[i]);
   }
 }
 
