@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/utf8_text.h"
+
 namespace quorlen::port {
 
 namespace {
@@ -1160,9 +1162,10 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       }
     }
     if (!found) {
+      // A character of no TI-89 form, whole, so that a message can name it.
       x.kind = LexKind::kOther;
-      x.text = s.substr(i, 1);
-      ++i;
+      x.text = s.substr(i, characterLength(s, i));
+      i += x.text.size();
     }
     out.push_back(x);
   }

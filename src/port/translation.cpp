@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/utf8_text.h"
+
 #include "port/rules.h"
 #include "port/translation_context.h"
 #include "port/warnings.h"
@@ -363,6 +365,8 @@ constexpr const char* kResizeFunction[] = {
 // ---- Context ----
 
 void Context::warn(RuleId id, std::string message) {
+  // A message quotes the program, whose bytes need not all be characters.
+  message = validUtf8(message);
   message += " [";
   message += rule(id).name;
   message += ']';
