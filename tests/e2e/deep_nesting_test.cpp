@@ -23,7 +23,6 @@ using quorlen::testing::ti83FileOf;
 using quorlen::testing::ti83ProgramData;
 using quorlen::testing::ti83TokensOf;
 
-const std::string kArrow = "\xE2\x86\x92";
 const std::string kTooDeep = ": error: nested too deeply";
 
 // Line 2 nests `open` 7000 times (well under the longest line); line 3 has a warning in both
