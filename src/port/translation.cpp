@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/utf8_text.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/rules/rule_parts.h"
@@ -27,6 +28,12 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+ParseResult parse(Context& c, std::size_t& pos) {
+  const ParseResult r = parseExpression(c.state.lexemes, pos, c.e);
+  c.st.tooDeep = c.st.tooDeep || r.tooDeep;
+  return r;
+}
+
 // Comma-separated expressions from `pos`; true when a closing parenthesis ended them.
 bool readArguments(Context& c, std::size_t& pos) {
   const std::vector<Lexeme>& x = c.state.lexemes;
@@ -36,7 +43,7 @@ bool readArguments(Context& c, std::size_t& pos) {
       ++pos;
       return true;
     }
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     c.st.args.push_back(r.node);
     if (pos < x.size() && x[pos].kind == LexKind::kComma) {
       ++pos;
@@ -59,6 +66,7 @@ bool parseStatement(Context& c) {
   st.target.reset();
   st.hasThen = false;
   st.ok = true;
+  st.tooDeep = false;
   st.rest = {};
   st.chainedAt = 0;
   c.e.clear();
@@ -81,7 +89,7 @@ bool parseStatement(Context& c) {
       readArguments(c, pos);
     } else if (command.text.ends_with(' ')) {
       while (pos < x.size() && x[pos].kind != LexKind::kStore) {
-        const ParseResult r = parseExpression(x, pos, c.e);
+        const ParseResult r = parse(c, pos);
         st.args.push_back(r.node);
         if (pos < x.size() && x[pos].kind == LexKind::kComma) {
           ++pos;
@@ -98,16 +106,16 @@ bool parseStatement(Context& c) {
       }
     }
   } else {
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.args.push_back(r.node);
   }
   if (pos < x.size() && x[pos].kind == LexKind::kStore) {
     ++pos;
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.target = r.node;
   }
   // Only an expression stores its value; a command followed by → does not read.
-  st.ok = pos == x.size() && (st.command == 0 || !st.target);
+  st.ok = pos == x.size() && (st.command == 0 || !st.target) && !st.tooDeep;
   return true;
 }
 
@@ -273,6 +281,10 @@ void translateParsed(Context& c) {
     } else {
       c.emit(escaped(c.text, s.options.spelling));
     }
+    if (st.tooDeep) {
+      s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
+      return;
+    }
     c.warn(RuleId::kReading,
            "the statement cannot be read as the calculator reads it; left as "
            "written: " +
@@ -347,7 +359,8 @@ bool opensBlock(const Statement& st) {
 }
 
 void Context::warn(RuleId id, std::string message) {
-  state.warnings.push_back(Message{line, id, MessageKind::kWarning, std::move(message)});
+  // A message quotes the program, whose bytes need not all be characters.
+  state.warnings.push_back(Message{line, id, MessageKind::kWarning, validUtf8(message)});
 }
 
 std::string Context::print(NodeId id) const {
@@ -592,9 +605,19 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+const std::vector<Message>& Translation::errors() const {
+  return state_->errors;
+}
 void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
+  state_->errors.clear();
+}
+
+std::string tooDeepText() {
+  return "nested too deeply: an expression here goes more than " + std::to_string(kMaxNesting) +
+         " levels deep (brackets within brackets, or a chain of operators); write it in parts "
+         "with variables";
 }
 long Translation::changedStatements() const {
   return state_->changed;
