@@ -7,7 +7,6 @@
 #include "port/rules.h"
 #include "port/rules/rule_parts.h"
 #include "port/translation_context.h"
-#include "port/warnings.h"
 
 namespace quorlen::port {
 
@@ -318,22 +317,6 @@ void translateParsed(Context& c) {
   if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
 }
 
-// The first token of the statement that only later models have, or null.
-const Ti83Token* laterToken(const std::vector<Token>& tokens) {
-  static const std::vector<bool> later = [] {
-    std::vector<bool> codes(65536, false);
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      const Ti83Token* row = tokenRow(static_cast<TokenCode>(c));
-      codes[c] = row != nullptr && row->model != "TI-83+";
-    }
-    return codes;
-  }();
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
-  }
-  return nullptr;
-}
-
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
 // cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`.
 void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from) {
@@ -509,11 +492,6 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   const std::size_t warningsBefore = s.warnings.size();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
-  if (s.options.laterTokens) {
-    if (const Ti83Token* later = laterToken(s.tokens)) {
-      c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
-    }
-  }
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();

@@ -57,6 +57,9 @@ struct OpenBlock {
 // The error of a statement whose expression nests deeper than kMaxNesting.
 std::string tooDeepText();
 
+// The warning for a token that only later models have.
+std::string laterTokenWarning(std::string_view text, std::string_view model);
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;

@@ -100,6 +100,8 @@ bool statement(Context& c) {
 constexpr RuleExample kExamples[] = {
     {"Output(4,5,\"TRIES\")", "Output 24,54,\"TRIES\"\n"},
     {"Output(1,12,\"ABCDEFGHIJKLMNOP\"", "Output 0,96,\"ABCDE\"\nOutput 8,30,\"FGHIJKLMNOP\"\n"},
+    // onto the last row, and no further
+    {"Output(7,10,\"HELLO WORLD\"", "Output 48,84,\"HELLO W\"\nOutput 56,30,\"ORLD\"\n"},
     {"Output(1,2",
      "Output(1,2\n",
      {},
