@@ -370,6 +370,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
           for (const port::Message& n : t.notes()) {
             translationMessages.add(Diagnostic{n.line, false, n.text, true});
           }
+          for (const port::Message& e : t.errors()) error(e.line, e.text);
           t.clearMessages();
         });
     for (std::size_t i = 0; i < kFooterLines; ++i) {
@@ -455,8 +456,9 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
 
 namespace {
 
-// The exact conversion's warnings, each given to found(line, text, statement number); the
-// statement number is 0 after the last statement. The translation's messages are taken after
+// The exact conversion's warnings and the statements it cannot take (a statement nested too
+// deeply), each given to found(line, text, statement number, is an error); the statement number
+// is 0 after the last statement. The translation's messages are taken after
 // each statement and then forgotten.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
@@ -468,7 +470,8 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
       t, statementFile, lines, prologue,
       [&](std::vector<std::string>&, long, std::string_view statement) {
         index = statement.data() == nullptr ? 0 : index + 1;
-        for (const port::Message& w : t.warnings()) found(w.line, w.text, index);
+        for (const port::Message& e : t.errors()) found(e.line, e.text, index, true);
+        for (const port::Message& w : t.warnings()) found(w.line, w.text, index, false);
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
           const bool again = lastNote && lastNote->line == note.line && lastNote->text == note.text;
@@ -477,7 +480,7 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
           if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText) || again) {
             continue;
           }
-          found(note.line, exactWarningText(*rule), index);
+          found(note.line, exactWarningText(*rule), index, false);
         }
         t.clearMessages();
       });
@@ -488,9 +491,10 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
 std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const SourceMap& lines,
                                       bool typedText) {
   std::vector<Diagnostic> found;
-  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
-    found.push_back(Diagnostic{line, false, std::move(text)});
-  });
+  exactFindings(statementFile, lines, typedText,
+                [&found](long line, std::string text, long, bool isError) {
+                  found.push_back(Diagnostic{line, isError, std::move(text)});
+                });
   auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
   std::stable_sort(found.begin(), found.end(), byLine);
   return found;
@@ -498,19 +502,21 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
                    const std::function<void(Diagnostic)>& found) {
-  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
-    found(Diagnostic{line, false, std::move(text)});
-  });
+  exactFindings(statementFile, lines, typedText,
+                [&found](long line, std::string text, long, bool isError) {
+                  found(Diagnostic{line, isError, std::move(text)});
+                });
 }
 
 long statementsToTranslate(std::string_view statementFile, bool typedText) {
   SourceMap none;
   long count = 0;
   long last = -1;
-  exactFindings(statementFile, none, typedText, [&](long, const std::string&, long statement) {
-    if (statement != last) ++count;
-    last = statement;
-  });
+  exactFindings(statementFile, none, typedText,
+                [&](long, const std::string&, long statement, bool) {
+                  if (statement != last) ++count;
+                  last = statement;
+                });
   return count;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/utf8_text.h"
+
 #include "port/rules.h"
 #include "port/translation_context.h"
 #include "port/warnings.h"
@@ -25,6 +27,12 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+ParseResult parse(Context& c, std::size_t& pos) {
+  const ParseResult r = parseExpression(c.state.lexemes, pos, c.e);
+  c.st.tooDeep = c.st.tooDeep || r.tooDeep;
+  return r;
+}
+
 // Comma-separated expressions from `pos`; true when a closing parenthesis ended them.
 bool readArguments(Context& c, std::size_t& pos) {
   const std::vector<Lexeme>& x = c.state.lexemes;
@@ -34,7 +42,7 @@ bool readArguments(Context& c, std::size_t& pos) {
       ++pos;
       return true;
     }
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     c.st.args.push_back(r.node);
     if (pos < x.size() && x[pos].kind == LexKind::kComma) {
       ++pos;
@@ -57,6 +65,7 @@ bool parseStatement(Context& c) {
   st.target.reset();
   st.hasThen = false;
   st.ok = true;
+  st.tooDeep = false;
   st.rest = {};
   st.chainedAt = 0;
   c.e.clear();
@@ -79,7 +88,7 @@ bool parseStatement(Context& c) {
       readArguments(c, pos);
     } else if (command.text.ends_with(' ')) {
       while (pos < x.size() && x[pos].kind != LexKind::kStore) {
-        const ParseResult r = parseExpression(x, pos, c.e);
+        const ParseResult r = parse(c, pos);
         st.args.push_back(r.node);
         if (pos < x.size() && x[pos].kind == LexKind::kComma) {
           ++pos;
@@ -96,16 +105,16 @@ bool parseStatement(Context& c) {
       }
     }
   } else {
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.args.push_back(r.node);
   }
   if (pos < x.size() && x[pos].kind == LexKind::kStore) {
     ++pos;
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.target = r.node;
   }
   // Only an expression stores its value; a command followed by → does not read.
-  st.ok = pos == x.size() && (st.command == 0 || !st.target);
+  st.ok = pos == x.size() && (st.command == 0 || !st.target) && !st.tooDeep;
   return true;
 }
 
@@ -265,6 +274,10 @@ void translateParsed(Context& c) {
     } else {
       c.emit(escaped(c.text, s.options.spelling));
     }
+    if (st.tooDeep) {
+      s.errors.push_back(Message{c.line, tooDeepText()});
+      return;
+    }
     c.warn(RuleId::kReading,
            "the statement cannot be read as the calculator reads it; left as "
            "written: " +
@@ -352,6 +365,8 @@ constexpr const char* kResizeFunction[] = {
 // ---- Context ----
 
 void Context::warn(RuleId id, std::string message) {
+  // A message quotes the program, whose bytes need not all be characters.
+  message = validUtf8(message);
   message += " [";
   message += rule(id).name;
   message += ']';
@@ -629,9 +644,19 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+const std::vector<Message>& Translation::errors() const {
+  return state_->errors;
+}
 void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
+  state_->errors.clear();
+}
+
+std::string tooDeepText() {
+  return "nested too deeply: an expression here goes more than " + std::to_string(kMaxNesting) +
+         " levels deep (brackets within brackets, or a chain of operators); write it in parts "
+         "with variables";
 }
 long Translation::changedStatements() const {
   return state_->changed;

@@ -37,6 +37,9 @@ struct OpenBlock {
   long line = 0;
 };
 
+// The error of a statement whose expression nests deeper than kMaxNesting.
+std::string tooDeepText();
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;
@@ -72,8 +75,11 @@ class Translation {
 
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
-  // Forgets the warnings and notes given so far: a caller that takes them as they come keeps the
-  // memory of a long program small.
+  // Statements that cannot be translated at all: one nested deeper than kMaxNesting (kept as
+  // written, so that the rest of the program is translated as usual).
+  const std::vector<Message>& errors() const;
+  // Forgets the warnings, notes and errors given so far: a caller that takes them as they come
+  // keeps the memory of a long program small.
   void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the

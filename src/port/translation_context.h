@@ -23,6 +23,7 @@ struct Statement {
   std::optional<NodeId> target;  // after the store arrow
   bool hasThen = false;          // If ... Then on one line
   bool ok = true;                // every lexeme was read
+  bool tooDeep = false;          // an expression nests deeper than kMaxNesting (not ok)
   std::string_view rest;         // the text after the command (labels, program names)
   std::size_t chainedAt = 0;     // DelVar ADelVar B: where the next command begins, else 0
 };
@@ -57,6 +58,7 @@ struct Translation::State {
   long pendingSkipLine = 0;
   std::vector<Message> warnings;
   std::vector<Message> notes;
+  std::vector<Message> errors;
   long changed = 0;
   long strayEnd = 0;  // the first End that closed no block
   // Reused from statement to statement.
