@@ -422,7 +422,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
@@ -462,6 +462,15 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
                                  const std::vector<Diagnostic>* tokenWarnings, bool notes) {
   ConvertOptions options;
   options.notes = notes;
+  return convertTranslated(std::move(sourceText), inputName, outputName, kind, variableName,
+                           tokenWarnings, options);
+}
+
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings,
+                                 const ConvertOptions& options) {
   return convertWithFilesInMemory(
       std::move(sourceText),
       ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
