@@ -307,7 +307,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {

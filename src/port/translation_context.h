@@ -47,6 +47,7 @@ struct Translation::State {
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
+  std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
@@ -104,6 +105,12 @@ class Context {
   // spelling.
   std::string escape(std::string_view raw) const;
   void emit(std::string written) { out.push_back(std::move(written)); }
+  // A line of the earlier statement on `sourceLine` that waited for this one, written in front of
+  // this statement's own lines (it keeps that statement's line in the messages about it).
+  void emitCarried(long sourceLine, std::string written) {
+    state.carried.push_back(sourceLine);
+    out.push_back(std::move(written));
+  }
 
   // Builders of new nodes.
   NodeId number(long value);
