@@ -69,9 +69,22 @@ port::TranslationOptions optionsFor(bool typedText, bool notes) {
   return options;
 }
 
+// The source line of each TI-89 line a statement gave: its own, but for those the translation
+// carried over from an earlier statement, which come first.
+class LineSources {
+ public:
+  // After the first call of the translation for a statement.
+  void take(const port::Translation& t) { carried_ = t.carriedLines(); }
+  long of(std::size_t k, long own) const { return k < carried_.size() ? carried_[k] : own; }
+
+ private:
+  std::vector<long> carried_;
+};
+
 // The two walks over the statements of a statement file. The second gives each statement's
-// TI-89 lines to emit(lines, sourceLine, statement). Returns the source line of the first
-// malformed menu, if any (the walk goes on past it).
+// TI-89 lines to emit(lines, sourceLine, statement, sources), where sources.of(k, sourceLine) is
+// the source line of lines[k]. Returns the source line of the first malformed menu, if any (the
+// walk goes on past it).
 template <typename File, typename Emit>
 std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
                                         std::vector<std::string>& prologue, Emit&& emit) {
@@ -81,16 +94,21 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   std::optional<long> badMenu;
   long menuNumber = 1;
   long index = 0;
+  LineSources sources;
   SourceMap::StatementLines lineOf(map);
   forEachStatement(file, [&](std::string_view s) {
     const long line = lineOf.of(++index);
     out.clear();
+    sources = {};
     if (isMenu(s)) {
       std::string menu(s);
       if (lacksClosingParenthesis(menu)) menu += ')';
       try {
+        bool first = true;
         for (const std::string& dialogLine : buildMenu(menu, menuNumber)) {
           t.menuLine(dialogLine, line, out);
+          if (first) sources.take(t);
+          first = false;
         }
         ++menuNumber;
       } catch (const RunTimeError&) {
@@ -98,12 +116,14 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
       }
     } else {
       t.translate(s, line, out);
+      sources.take(t);
     }
-    emit(out, line, s);
+    emit(out, line, s, sources);
   });
   out.clear();
   t.finish(out);
-  emit(out, 0L, std::string_view());
+  sources.take(t);
+  emit(out, 0L, std::string_view(), sources);
   return badMenu;
 }
 
@@ -356,23 +376,26 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (std::size_t i = text ? 0 : kProgramTextHeaderLine - 1; i < header.size(); ++i) {
       put(header[i], 0);
     }
-    badMenu = translateStatements(
-        t, *statements, lines, prologue,
-        [&](std::vector<std::string>& statementLines, long line, std::string_view) {
-          if (!prologueWritten) {
-            for (std::string& l : prologue) put(std::move(l), 0);
-            prologueWritten = true;
-          }
-          for (std::string& l : statementLines) put(std::move(l), line);
-          for (const port::Message& w : t.warnings()) {
-            translationMessages.add(Diagnostic{w.line, false, w.text});
-          }
-          for (const port::Message& n : t.notes()) {
-            translationMessages.add(Diagnostic{n.line, false, n.text, true});
-          }
-          for (const port::Message& e : t.errors()) error(e.line, e.text);
-          t.clearMessages();
-        });
+    badMenu =
+        translateStatements(t, *statements, lines, prologue,
+                            [&](std::vector<std::string>& statementLines, long line,
+                                std::string_view, const LineSources& sources) {
+                              if (!prologueWritten) {
+                                for (std::string& l : prologue) put(std::move(l), 0);
+                                prologueWritten = true;
+                              }
+                              for (std::size_t k = 0; k < statementLines.size(); ++k) {
+                                put(std::move(statementLines[k]), sources.of(k, line));
+                              }
+                              for (const port::Message& w : t.warnings()) {
+                                translationMessages.add(Diagnostic{w.line, false, w.text});
+                              }
+                              for (const port::Message& n : t.notes()) {
+                                translationMessages.add(Diagnostic{n.line, false, n.text, true});
+                              }
+                              for (const port::Message& e : t.errors()) error(e.line, e.text);
+                              t.clearMessages();
+                            });
     for (std::size_t i = 0; i < kFooterLines; ++i) {
       if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
     }
@@ -468,7 +491,7 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
   long index = 0;
   translateStatements(
       t, statementFile, lines, prologue,
-      [&](std::vector<std::string>&, long, std::string_view statement) {
+      [&](std::vector<std::string>&, long, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
         for (const port::Message& e : t.errors()) found(e.line, e.text, index, true);
         for (const port::Message& w : t.warnings()) found(w.line, w.text, index, false);

@@ -538,6 +538,7 @@ void Translation::prologue(std::vector<std::string>& out) {
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
   const std::size_t warningsBefore = s.warnings.size();
+  s.carried.clear();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
   if (s.options.laterTokens) {
@@ -548,6 +549,8 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
+    // The If's line holds the condition, also when its Then joins it.
+    s.carried.push_back(s.pendingIfLine);
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
       s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
@@ -565,6 +568,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
                    "IS>( and DS<( skip the next statement, which here is a block's; the skip is "
                    "left out");
     } else {
+      s.carried.push_back(s.pendingSkipLine);
       c.emit(std::move(skip));
     }
   }
@@ -573,8 +577,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   if (c.st.chainedAt != 0) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
+    std::vector<long> carried = std::move(s.carried);
     translate(first, line, out);
     translate(rest, line, out);
+    s.carried = std::move(carried);
     return;
   }
   // An If alone waits: a Then may follow as a statement of its own.
@@ -610,7 +616,9 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
+  s.carried.clear();
   if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
@@ -630,7 +638,9 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
+  s.carried.clear();
   if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
@@ -643,6 +653,9 @@ const std::vector<Message>& Translation::warnings() const {
 }
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
+}
+const std::vector<long>& Translation::carriedLines() const {
+  return state_->carried;
 }
 const std::vector<Message>& Translation::errors() const {
   return state_->errors;

@@ -73,6 +73,11 @@ class Translation {
   // After the last statement: what still waits.
   void finish(std::vector<std::string>& out);
 
+  // The lines that the last translate(), menuLine() or finish() gave out first and that are an
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // line of each, in order. The lines after them are the statement's own.
+  const std::vector<long>& carriedLines() const;
+
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
   // Statements that cannot be translated at all: one nested deeper than kMaxNesting (kept as

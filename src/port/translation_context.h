@@ -56,6 +56,7 @@ struct Translation::State {
   long pendingIfLine = 0;
   std::optional<std::string> pendingSkip;  // the If that IS>( or DS<( puts before the next one
   long pendingSkipLine = 0;
+  std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
