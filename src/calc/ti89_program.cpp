@@ -245,8 +245,9 @@ constexpr unsigned char kProgramType = 0x12;
 constexpr unsigned char kFolderType = 0x1F;
 
 // Signature, folder and comment, up to the count of entries.
-void putHead(std::string& file) {
-  file += "**TI89**\x01\x00"sv;
+void putHead(std::string& file, Model model) {
+  file += modelFacts(model).signature;
+  file += "\x01\x00"sv;
   putName(file, kFolder);
   file.append(40, '\0');  // comment
 }
@@ -271,7 +272,8 @@ bool isValidTi89Name(std::string_view name) {
                      [&](char c) { return letter(c) || digit(c) || c == '_'; });
 }
 
-std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines) {
+std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines,
+                            Model model) {
   checkName(name);
   std::vector<Ti89MissingChar> missing;
   const Text text = encodeText(lines, 0, missing);
@@ -281,7 +283,7 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
   const std::string object = programObject(text);
   std::string file;
   file.reserve(86 + object.size() + 2);
-  putHead(file);
+  putHead(file, model);
   putWord(file, 1);     // one entry
   putLong(file, 0x52);  // where its data begins
   putName(file, name);
@@ -294,7 +296,7 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
   return file;
 }
 
-std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model) {
   if (programs.empty()) throw std::invalid_argument("a group file needs a program");
   std::set<std::string_view> names;
   for (const Ti89Program& program : programs) {
@@ -335,7 +337,7 @@ std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
 
   std::string file;
   file.reserve(static_cast<std::size_t>(size));
-  putHead(file);
+  putHead(file, model);
   putWord(file, static_cast<unsigned>(entries));
   putLong(file, first);
   putName(file, kFolder);

@@ -12,7 +12,8 @@ namespace quorlen {
 
 std::span<const Command> commands() {
   static const std::vector<Command> table = {
-      {"convert", runConvertCommand, "[--to 89p|txt] [--name NAME] [-j N] SOURCE... TARGET",
+      {"convert", runConvertCommand,
+       "[--model 89|92p|v200] [--to 89p|9xp|v2p|txt] [--name NAME] [-j N] SOURCE... TARGET",
        "  quorlen convert GAME.8xp GAME.89p\n"
        "  quorlen convert backup.8xg ~/ti89/\n"
        "  cat GAME.8xp | quorlen convert - - --to txt\n"},

@@ -239,7 +239,9 @@ class Collection {
   // would get one target.
   void nameTargets() {
     std::map<std::string, std::string> taken;  // target path or variable -> the program that has it
-    const std::string extension = plan_.kind == TargetKind::kText ? ".txt" : ".89p";
+    const std::string extension(plan_.kind == TargetKind::kText
+                                    ? ".txt"
+                                    : modelFacts(plan_.convert.model).programExtension);
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       const std::string& name = item.program->targetName;
@@ -334,7 +336,7 @@ class Collection {
               ? convertInMemory(std::move(program.text), program.programName, item.outputName,
                                 plan_.kind, item.variable, tokenWarnings, options_)
               : convertTranslated(std::move(program.text), program.programName, item.outputName,
-                                  plan_.kind, item.variable, tokenWarnings, options_.notes);
+                                  plan_.kind, item.variable, tokenWarnings, options_);
       const bool aboutFile =
           plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
       item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
@@ -447,7 +449,8 @@ class Collection {
       failure = "it is one of the sources: it is not replaced";
     } else {
       try {
-        if (std::optional<std::string> e = files_.write(target, ti89GroupFile(group_))) {
+        if (std::optional<std::string> e =
+                files_.write(target, ti89GroupFile(group_, plan_.convert.model))) {
           failure = "cannot write: " + *e;
         }
       } catch (const std::exception& e) {

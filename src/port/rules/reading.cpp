@@ -1,0 +1,68 @@
+// Not a translation: what the translation leaves as written because it cannot read it as the
+// calculator reads it, and the tokens that only later models have. Most of its warnings come
+// from the reader and the statement writer.
+#include "port/rules/rule_parts.h"
+
+namespace quorlen::port {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The first token of the statement that only later models have, or null.
+const Ti83Token* laterToken(const std::vector<Token>& tokens) {
+  static const std::vector<bool> later = [] {
+    std::vector<bool> codes(65536, false);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      const Ti83Token* row = tokenRow(static_cast<TokenCode>(c));
+      codes[c] = row != nullptr && row->model != "TI-83+";
+    }
+    return codes;
+  }();
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
+  }
+  return nullptr;
+}
+
+// In typed text; a program file's reader names them itself.
+void before(Context& c) {
+  if (!c.state.options.laterTokens) return;
+  if (const Ti83Token* later = laterToken(c.state.tokens)) {
+    c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
+  }
+}
+
+constexpr RuleExample kExamples[] = {
+    {"1+)",
+     "1+)\n",
+     {},
+     "1: the statement cannot be read as the calculator reads it; left as written: 1+) "
+     "[reading]\n"},
+};
+
+}  // namespace
+
+std::string laterTokenWarning(std::string_view text, std::string_view model) {
+  return std::string(trimmed(text)) + " is a command of later models (" + std::string(model) +
+         "), not of the TI-83 Plus: it has no TI-89 form here; write one by hand";
+}
+
+namespace unit {
+
+extern const Rule reading{
+    .name = "reading",
+    .does = {},  // not a translation: in no rule table
+    .why = "what the translation cannot read as the calculator reads it, it cannot translate",
+    .writes = "kept as written",
+    .examples = kExamples,
+    .before = before,
+};
+
+}  // namespace unit
+
+}  // namespace quorlen::port
