@@ -1,5 +1,6 @@
 #include "port/translation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/utf8_text.h"
@@ -310,8 +311,8 @@ void translateParsed(Context& c) {
   if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
 }
 
-// The first token of the statement that only later models have, or null.
-const Ti83Token* laterToken(const std::vector<Token>& tokens) {
+// Whether only later models have the token.
+bool isLaterToken(const Token& t) {
   static const std::vector<bool> later = [] {
     std::vector<bool> codes(65536, false);
     for (std::size_t c = 0; c < codes.size(); ++c) {
@@ -320,10 +321,21 @@ const Ti83Token* laterToken(const std::vector<Token>& tokens) {
     }
     return codes;
   }();
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
+  return t.kind == TokenKind::kToken && later[t.code];
+}
+
+// A warning for each token of a later model in the statement, once a line for each.
+void warnLaterTokens(Translation::State& s, long line) {
+  if (s.laterLine != line) s.laterSeen.clear();
+  s.laterLine = line;
+  for (const Token& t : s.tokens) {
+    if (!isLaterToken(t)) continue;
+    const Ti83Token* row = tokenRow(t.code);
+    std::string text = laterTokenText(row->text, row->model);
+    if (std::find(s.laterSeen.begin(), s.laterSeen.end(), text) != s.laterSeen.end()) continue;
+    s.laterSeen.push_back(text);
+    s.laterTokens.push_back(Message{line, std::move(text)});
   }
-  return nullptr;
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
@@ -541,11 +553,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   s.carried.clear();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
-  if (s.options.laterTokens) {
-    if (const Ti83Token* later = laterToken(s.tokens)) {
-      c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
-    }
-  }
+  if (s.options.laterTokens) warnLaterTokens(s, line);
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
@@ -654,6 +662,9 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+const std::vector<Message>& Translation::laterTokens() const {
+  return state_->laterTokens;
+}
 const std::vector<long>& Translation::carriedLines() const {
   return state_->carried;
 }
@@ -664,6 +675,11 @@ void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
   state_->errors.clear();
+  state_->laterTokens.clear();
+}
+
+std::string laterTokenText(std::string_view text, std::string_view model) {
+  return laterTokenWarning(text, model) + " [" + std::string(rule(RuleId::kReading).name) + "]";
 }
 
 std::string tooDeepText() {

@@ -40,6 +40,11 @@ struct OpenBlock {
 // The error of a statement whose expression nests deeper than kMaxNesting.
 std::string tooDeepText();
 
+// The warning on a token that only later models have (its text and first model), with the name
+// of the rule that reads tokens: one wording whatever the source, typed text or a program file.
+// It comes first among the messages of its line.
+std::string laterTokenText(std::string_view text, std::string_view model);
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;
@@ -80,11 +85,14 @@ class Translation {
 
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
+  // With options.laterTokens: the warnings on tokens of later models in the statements, one for
+  // each token on a line (laterTokenText).
+  const std::vector<Message>& laterTokens() const;
   // Statements that cannot be translated at all: one nested deeper than kMaxNesting (kept as
   // written, so that the rest of the program is translated as usual).
   const std::vector<Message>& errors() const;
-  // Forgets the warnings, notes and errors given so far: a caller that takes them as they come
-  // keeps the memory of a long program small.
+  // Forgets the warnings, notes, errors and later tokens given so far: a caller that takes them as
+  // they come keeps the memory of a long program small.
   void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the
