@@ -3,8 +3,7 @@
 // Checked: read from memory and read line by line from a file that comes in small blocks, a
 // statement file gets the same warnings (those of the file sorted by line); every warning names
 // a line of a statement and quotes what was written, so it holds no control byte that the
-// statements lack; the statement-by-statement form of the older single-statement warnings quotes
-// as written too.
+// statements lack.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +16,6 @@
 #include "fuzz_check.h"
 #include "passes/source_map.h"
 #include "port/translation.h"
-#include "port/warnings.h"
 
 using namespace quorlen;
 
@@ -73,10 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.append(statement);
     file += "\r\n";
     map.sourceLineSplit(++statements);
-    for (const std::string& w : statementWarnings(statement, typed)) {
-      FUZZ_CHECK(!w.empty());
-      FUZZ_CHECK(controlBytesFrom(w, statement));
-    }
     start = end + 1;
   }
 

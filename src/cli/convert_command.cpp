@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/file_names.h"
+#include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
 #include "cli/host_collection.h"
@@ -203,14 +204,23 @@ int convert(const CollectionArguments& arguments) {
     plan.place = TargetPlace::kFile;
     plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
     const std::string variable = lowered(stem(fileName(target)));
+    // The name that would do, in the target's folder and with its extension.
+    const auto suggestion = [&] {
+      const std::string_view file = fileName(target);
+      return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
+             std::string(extension(file));
+    };
     if (byTarget && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +
-                        "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first");
+                        "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter "
+                        "first; " +
+                        suggestion() + " would do");
     }
     if (byTarget && isReservedTi89Name(variable)) {
       return usageError("\"" + variable +
                         "\" is a name the TI-89 keeps for itself: a program of that name could "
-                        "not be run; choose another");
+                        "not be run; choose another, such as " +
+                        suggestion());
     }
   } else {
     return usageError(

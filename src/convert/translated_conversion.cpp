@@ -21,6 +21,7 @@
 #include "passes/menu_converter.h"
 #include "passes/run_state.h"
 #include "passes/splitter.h"
+#include "port/rule.h"
 #include "port/rules.h"
 #include "port/translation.h"
 
@@ -131,75 +132,15 @@ bool plainAscii(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// The rules whose change the exact conversion already makes as the TI-89 needs it, where a
-// warning would not be true.
-bool exactAlreadyRight(port::RuleId rule, std::string_view statement, bool typedText) {
-  std::string_view s = statement;
+// The statement without the spaces and colons the splitter may leave in front of it.
+std::string_view withoutLeadingColons(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == ':')) s.remove_prefix(1);
-  switch (rule) {
-    case port::RuleId::kGraph:
-      // Pt-On( and Pt-Off( become PtOn and PtOff there too; a mark gets its own warning.
-      return s.starts_with("Pt-On(") || s.starts_with("Pt-Off(");
-    case port::RuleId::kLists: {
-      // Typed L1 to L6 name the TI-89's l1 to l6 as they are (the TI-89 reads names without
-      // regard to case); only an element L1(I), a named list or a matrix need the translation.
-      // (L₁ to L₆ and ʟ have no TI-89 byte.)
-      if (!typedText || s.find('[') != std::string_view::npos ||
-          s.find("|L") != std::string_view::npos || s.find("\xE2\x82") != std::string_view::npos ||
-          s.find("\xCA\x9F") != std::string_view::npos) {
-        return false;
-      }
-      for (std::size_t at = s.find('L'); at != std::string_view::npos; at = s.find('L', at + 1)) {
-        if (at + 2 < s.size() && s[at + 1] >= '1' && s[at + 1] <= '6' && s[at + 2] == '(') {
-          return false;
-        }
-      }
-      return true;
-    }
-    case port::RuleId::kCharacters: {
-      // ᴇ, 𝑖 and ►DMS have TI-89 bytes of their own: the program file takes them as they are.
-      constexpr std::string_view kOwnBytes[] = {"\xE1\xB4\x87", "\xF0\x9D\x91\x96",
-                                                "\xE2\x96\xBA"
-                                                "DMS"};
-      constexpr std::string_view kOthers[] = {"|E",
-                                              "[i]",
-                                              ">DMS",
-                                              "\xE2\x81\xBB\xC2\xB9",
-                                              "\xE2\x96\xBA"
-                                              "Frac",
-                                              "\xE2\x96\xBA"
-                                              "Dec",
-                                              "\xCB\xA3\xE2\x88\x9A",
-                                              "\xE2\x82\x81\xE2\x82\x80",
-                                              "\xE2\x96\xA1",
-                                              "\xEF\xB9\xA2",
-                                              ">Frac",
-                                              ">Dec",
-                                              "xroot",
-                                              "10^^(",
-                                              "^^-1"};
-      auto holds = [s](std::string_view part) { return s.find(part) != std::string_view::npos; };
-      return std::any_of(std::begin(kOwnBytes), std::end(kOwnBytes), holds) &&
-             std::none_of(std::begin(kOthers), std::end(kOthers), holds);
-    }
-    default:
-      return false;
-  }
+  return s;
 }
 
 std::string exactWarningText(const port::Rule& rule) {
   return "the TI-89 rejects this or runs it otherwise (translated without --exact: " +
          std::string(rule.writes) + ") [" + std::string(rule.name) + "]";
-}
-
-const port::Rule* ruleOfNote(std::string_view note) {
-  const std::size_t open = note.rfind(" [");
-  if (open == std::string_view::npos || !note.ends_with(']')) return nullptr;
-  const std::string_view name = note.substr(open + 2, note.size() - open - 3);
-  for (const port::Rule& r : port::rules()) {
-    if (r.name == name) return &r;
-  }
-  return nullptr;
 }
 
 // The splitter's statements of a source, on a drive in memory, with the source line of each.
@@ -377,29 +318,29 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (std::size_t i = text ? 0 : kProgramTextHeaderLine - 1; i < header.size(); ++i) {
       put(header[i], 0);
     }
-    badMenu =
-        translateStatements(t, *statements, lines, prologue,
-                            [&](std::vector<std::string>& statementLines, long line,
-                                std::string_view, const LineSources& sources) {
-                              if (!prologueWritten) {
-                                for (std::string& l : prologue) put(std::move(l), 0);
-                                prologueWritten = true;
-                              }
-                              for (std::size_t k = 0; k < statementLines.size(); ++k) {
-                                put(std::move(statementLines[k]), sources.of(k, line));
-                              }
-                              for (const port::Message& l : t.laterTokens()) {
-                                laterTokenMessages.add(Diagnostic{l.line, false, l.text});
-                              }
-                              for (const port::Message& w : t.warnings()) {
-                                translationMessages.add(Diagnostic{w.line, false, w.text});
-                              }
-                              for (const port::Message& n : t.notes()) {
-                                translationMessages.add(Diagnostic{n.line, false, n.text, true});
-                              }
-                              for (const port::Message& e : t.errors()) error(e.line, e.text);
-                              t.clearMessages();
-                            });
+    badMenu = translateStatements(
+        t, *statements, lines, prologue,
+        [&](std::vector<std::string>& statementLines, long line, std::string_view,
+            const LineSources& sources) {
+          if (!prologueWritten) {
+            for (std::string& l : prologue) put(std::move(l), 0);
+            prologueWritten = true;
+          }
+          for (std::size_t k = 0; k < statementLines.size(); ++k) {
+            put(std::move(statementLines[k]), sources.of(k, line));
+          }
+          for (const port::Message& l : t.laterTokens()) {
+            laterTokenMessages.add(Diagnostic{l.line, false, port::messageText(l)});
+          }
+          for (const port::Message& w : t.warnings()) {
+            translationMessages.add(Diagnostic{w.line, false, port::messageText(w)});
+          }
+          for (const port::Message& n : t.notes()) {
+            translationMessages.add(Diagnostic{n.line, false, port::messageText(n), true});
+          }
+          for (const port::Message& e : t.errors()) error(e.line, e.text);
+          t.clearMessages();
+        });
     for (std::size_t i = 0; i < kFooterLines; ++i) {
       if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
     }
@@ -488,7 +429,7 @@ namespace {
 // deeply), each given to found(line, text, statement number, is an error); the statement number
 // is 0 after the last statement. The translation's messages are taken after each statement and
 // then forgotten; those of one source line are held until the next line's come, so that the
-// warnings on tokens of later models go first on their line, as a program file's reader gives
+// warnings for tokens of later models go first on their line, as a program file's reader gives
 // them.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
@@ -517,20 +458,23 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
         index = statement.data() == nullptr ? 0 : index + 1;
         if (line != heldLine) flush();
         heldLine = line;
-        for (const port::Message& l : t.laterTokens())
-          later.push_back({l.line, l.text, index, false});
+        for (const port::Message& l : t.laterTokens()) {
+          later.push_back({l.line, port::messageText(l), index, false});
+        }
         for (const port::Message& e : t.errors()) others.push_back({e.line, e.text, index, true});
-        for (const port::Message& w : t.warnings())
-          others.push_back({w.line, w.text, index, false});
+        for (const port::Message& w : t.warnings()) {
+          others.push_back({w.line, port::messageText(w), index, false});
+        }
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
-          const bool again = lastNote && lastNote->line == note.line && lastNote->text == note.text;
+          const bool again = lastNote && lastNote->line == note.line && lastNote->rule == note.rule;
           lastNote = note;
-          const port::Rule* rule = ruleOfNote(note.text);
-          if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText) || again) {
+          const port::Rule& rule = port::rule(note.rule);
+          if (again || (rule.exactAlreadyRight != nullptr &&
+                        rule.exactAlreadyRight(withoutLeadingColons(statement), typedText))) {
             continue;
           }
-          others.push_back({note.line, exactWarningText(*rule), index, false});
+          others.push_back({note.line, exactWarningText(rule), index, false});
         }
         t.clearMessages();
       });

@@ -428,7 +428,14 @@ TEST(Collection, UsageErrors) {
       {{"--to", "txt", "A.txt", "a.89p"}, 64, "quorlen convert: --to txt does not go with"},
       {{"-j", "x", "A.txt", "a.89p"}, 64, "quorlen convert: -j takes a number of jobs"},
       {{"A.txt", "--name"}, 64, "quorlen convert: --name needs a value\n"},
-      {{"A.txt", "Sin.89p"}, 64, "quorlen convert: \"sin\" is a name the TI-89 keeps for itself"},
+      {{"A.txt", "Sin.89p"},
+       64,
+       "quorlen convert: \"sin\" is a name the TI-89 keeps for itself: a program of that name "
+       "could not be run; choose another, such as sin83.89p\n"},
+      {{"A.txt", "out/CROSSP3D_TEXT.9XP"},
+       64,
+       "quorlen convert: \"crossp3d_text\" is no TI-89 program name: 1 to 8 letters, digits or "
+       "_, a letter first; out/crossp3d.9XP would do\n"},
       {{"--verbose", "A.txt", "a.89p", "--bad"}, 64, "quorlen convert: unknown option --bad\n"},
       {{"A.txt", "out/"}, 1, "out/: error: no such folder\n"},
       // The model that --model, --to and TARGET's extension choose must be one.

@@ -68,9 +68,12 @@ inline Translated translateStatements(const std::vector<std::string>& statements
   t.finish(lines);
   Translated out;
   for (const std::string& line : lines) out.lines += line + "\n";
-  for (const Message& m : t.warnings())
-    out.warnings += std::to_string(m.line) + ": " + m.text + "\n";
-  for (const Message& m : t.notes()) out.notes += std::to_string(m.line) + ": " + m.text + "\n";
+  for (const Message& m : t.warnings()) {
+    out.warnings += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
+  for (const Message& m : t.notes()) {
+    out.notes += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
   for (const Message& m : t.errors()) {
     out.errors += std::to_string(m.line) + ": " + m.text + "\n";
   }

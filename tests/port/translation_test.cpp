@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "port/rule.h"
 #include "port/rules.h"
 #include "translation_fixture.h"
 
@@ -340,8 +341,8 @@ TEST(TranslationTest, TableRowsAreInOrderWithNames) {
                          "disp",       "matrices", "small",  "characters"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
-    EXPECT_EQ(rules()[i].name, names[i]);
-    EXPECT_EQ(static_cast<std::size_t>(rules()[i].id), i);
+    EXPECT_EQ(rules()[i]->name, names[i]);
+    EXPECT_EQ(&rule(static_cast<RuleId>(i)), rules()[i]);
   }
 }
 
