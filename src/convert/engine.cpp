@@ -328,8 +328,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   DiagnosticSpool errorMessages(make);
   for (const Diagnostic& d : errors) errorMessages.add(d);
   std::vector<DiagnosticSpool::Reader> lists;
+  // A token of a later model is read before anything else is done with its line.
   for (DiagnosticSpool* list :
-       {&run.warningMessages, &errorMessages, &tokenMessages, &targetMessages}) {
+       {&tokenMessages, &run.warningMessages, &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();

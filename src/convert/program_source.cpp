@@ -16,7 +16,9 @@ namespace {
 std::vector<Diagnostic> laterTokenWarnings(const std::vector<Ti83LaterToken>& tokens) {
   std::vector<Diagnostic> warnings;
   for (const Ti83LaterToken& later : tokens) {
-    std::string warning = port::laterTokenWarning(later.token->text, later.token->model);
+    std::string warning = port::messageText(
+        port::Message{later.line, port::RuleId::kReading, port::MessageKind::kWarning,
+                      port::laterTokenWarning(later.token->text, later.token->model)});
     bool again = false;
     for (auto d = warnings.rbegin(); d != warnings.rend() && d->line == later.line; ++d) {
       again = again || d->text == warning;
