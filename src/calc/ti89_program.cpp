@@ -203,7 +203,17 @@ std::string describeAll(const std::vector<Ti89MissingChar>& characters) {
   return what;
 }
 
+std::string tooLarge(std::string_view name, bool inGroup) {
+  return "the program" + (inGroup ? " " + std::string(name) : std::string()) +
+         " is too large for a TI-89 file (more than " + std::to_string(kMaxTi89TextBytes) +
+         " bytes of text)";
+}
+
 }  // namespace
+
+std::string ti89ProgramTooLargeText() {
+  return tooLarge("", false);
+}
 
 std::optional<std::string> ti89NameProblem(std::string_view name) {
   if (!isValidTi89Name(name)) {
@@ -226,12 +236,6 @@ void checkName(std::string_view name) {
     throw std::invalid_argument("not a lower-case TI-89 name: " + std::string(name));
   }
   if (std::optional<std::string> problem = ti89NameProblem(name)) throw CalcFileError(*problem);
-}
-
-std::string tooLarge(std::string_view name, bool inGroup) {
-  return "the program" + (inGroup ? " " + std::string(name) : std::string()) +
-         " is too large for a TI-89 file (more than " + std::to_string(kMaxTi89TextBytes) +
-         " bytes of text)";
 }
 
 // The variable's data object: its length, the text, and the trailer of a program kept as text

@@ -46,6 +46,10 @@ std::optional<std::string> ti89NameProblem(std::string_view name);
 // The largest program text a TI-89 program file can hold, in TI-89 bytes with the line breaks.
 constexpr std::size_t kMaxTi89TextBytes = 65525;
 
+// The error of a program text larger than that (each line takes at least its line break, so a
+// program of more lines is one).
+std::string ti89ProgramTooLargeText();
+
 // A TI-89 program file (.89p) in folder "main" holding `lines` as program text. `lines` are the
 // converted program's lines from "()" through "EndPrgm" as the text target holds them: the
 // escapes \->\ \theta\ \!=\ become the bytes 16, 88 and 9D, every other character goes through

@@ -251,15 +251,7 @@ class NewHostTarget : public CollectionFiles::NewTarget {
  public:
   NewHostTarget(std::unique_ptr<HostTarget> target, std::shared_mutex& writing,
                 const std::atomic<bool>& stopping)
-      : target_(std::move(target)), writing_(writing), stopping_(stopping) {}
-  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
-    return target_->readAt(offset, data, size, got);
-  }
-  int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
-    return target_->writeAt(offset, data, size);
-  }
-  int cut() override { return target_->cut(); }
-  std::size_t blockSize() const override { return target_->blockSize(); }
+      : NewTarget(*target), target_(std::move(target)), writing_(writing), stopping_(stopping) {}
   std::optional<std::string> commit() override {
     // A stop signal waits until the target is in place; once one waits, no other starts.
     if (stopping_) std::unique_lock wait(writing_);

@@ -325,14 +325,16 @@ class Collection {
                                         ? quorlen::convertOnDrive(drive, request, spool)
                                         : convertTranslatedOnDrive(drive, request, spool);
     item.remarks = item.remarks || result.remarks;
-    if (!result.converted) return;
-    // A source that changed while it was read gave no one program: nothing is written for it.
+    // A source that changed while it was read gave no one program: nothing is written for it,
+    // and what was found in it is not about the program.
     if (program.changed) {
       if (std::optional<std::string> why = program.changed()) {
+        item.spooled.reset();
         failed(item, item.displayName, *why);
         return;
       }
     }
+    if (!result.converted) return;
     if (target) {
       if (std::optional<std::string> failure = target->commit()) {
         failed(item, targetPath, "cannot write: " + *failure);
@@ -470,17 +472,8 @@ namespace {
 // A new target in memory, given to write() whole at commit().
 class TargetInMemory : public CollectionFiles::NewTarget {
  public:
-  TargetInMemory(CollectionFiles& files, std::string path)
-      : files_(files), path_(std::move(path)), file_(fileInMemory()) {}
-  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
-    return file_->readAt(offset, data, size, got);
-  }
-  int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
-    return file_->writeAt(offset, data, size);
-  }
-  int cut() override { return file_->cut(); }
-  std::size_t blockSize() const override { return file_->blockSize(); }
-  std::string* bytes() override { return file_->bytes(); }
+  TargetInMemory(CollectionFiles& files, std::string path, std::unique_ptr<ConversionFile> file)
+      : NewTarget(*file), files_(files), path_(std::move(path)), file_(std::move(file)) {}
   std::optional<std::string> commit() override { return files_.write(path_, *file_->bytes()); }
 
  private:
@@ -493,7 +486,7 @@ class TargetInMemory : public CollectionFiles::NewTarget {
 
 std::shared_ptr<CollectionFiles::NewTarget> CollectionFiles::create(const std::string& path,
                                                                     std::string&) {
-  return std::make_shared<TargetInMemory>(*this, path);
+  return std::make_shared<TargetInMemory>(*this, path, fileInMemory());
 }
 
 MakeConversionFile CollectionFiles::privateFiles(const std::string&) {

@@ -62,8 +62,22 @@ class CollectionFiles {
   // conversion goes; destroyed uncommitted, it leaves the target as it was and no file behind.
   class NewTarget : public ConversionFile {
    public:
+    // Written as `file`, which must outlive it.
+    explicit NewTarget(ConversionFile& file) : file_(file) {}
+    int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
+      return file_.readAt(offset, data, size, got);
+    }
+    int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+      return file_.writeAt(offset, data, size);
+    }
+    int cut() override { return file_.cut(); }
+    std::size_t blockSize() const override { return file_.blockSize(); }
+    std::string* bytes() override { return file_.bytes(); }
     // Gives why it could not be put in place, or nothing.
     virtual std::optional<std::string> commit() = 0;
+
+   private:
+    ConversionFile& file_;
   };
   // Gives nullptr and why in `error` when the target cannot be made. By default the new file is
   // kept in memory and given to write() at commit().

@@ -341,7 +341,8 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     if (text) {
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
-    } else {
+    } else if (program.size() <= kMaxTi89TextBytes) {
+      // More lines than a program file holds bytes are too many: none of them is kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
@@ -398,6 +399,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
         result.programFile = ti89ProgramFile(request.variableName, program);
         result.converted = true;
       } catch (const Ti89CharError& e) {

@@ -3,8 +3,9 @@
 //   QUORLEN_FAIL_RENAME=n         every rename fails with errno n;
 //   QUORLEN_FAIL_FOLDER_FSYNC=n   every fsync of a folder fails with errno n (after the call);
 //   QUORLEN_CHANGE_ON_READ=NAME:cut or NAME:touch
-//                                 after the first read of a file named NAME, the file is cut to
-//                                 half its length, or gets another modification time.
+//                                 after the first read of more than 4 bytes (a look at a file's
+//                                 signature aside) of a file named NAME, the file is cut to half
+//                                 its length, or gets another modification time.
 // Without them each call goes through to the C library.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -84,21 +85,21 @@ int fsync(int fd) {
 ssize_t read(int fd, void* data, size_t size) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
   const ssize_t n = real(fd, data, size);
-  if (n > 0) changeAfterRead(fd);
+  if (n > 4) changeAfterRead(fd);
   return n;
 }
 
 ssize_t pread(int fd, void* data, size_t size, off_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
   const ssize_t n = real(fd, data, size, offset);
-  if (n > 0) changeAfterRead(fd);
+  if (n > 4) changeAfterRead(fd);
   return n;
 }
 
 ssize_t pread64(int fd, void* data, size_t size, off_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
   const ssize_t n = real(fd, data, size, offset);
-  if (n > 0) changeAfterRead(fd);
+  if (n > 4) changeAfterRead(fd);
   return n;
 }
 
