@@ -262,8 +262,9 @@ constexpr unsigned char kProgramType = 0x12;
 constexpr unsigned char kFolderType = 0x1F;
 
 // Signature, folder and comment, up to the count of entries.
-void putHead(std::string& file) {
-  file += "**TI89**\x01\x00"sv;
+void putHead(std::string& file, Model model) {
+  file += modelFacts(model).signature;
+  file += "\x01\x00"sv;
   putName(file, kFolder);
   file.append(40, '\0');  // comment
 }
@@ -288,7 +289,8 @@ bool isValidTi89Name(std::string_view name) {
                      [&](char c) { return letter(c) || digit(c) || c == '_'; });
 }
 
-std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines) {
+std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines,
+                            Model model) {
   checkName(name);
   std::vector<Ti89MissingChar> missing;
   const Text text = encodeText(lines, 0, missing);
@@ -298,7 +300,7 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
   const std::string object = programObject(text);
   std::string file;
   file.reserve(86 + object.size() + 2);
-  putHead(file);
+  putHead(file, model);
   putWord(file, 1);     // one entry
   putLong(file, 0x52);  // where its data begins
   putName(file, name);
@@ -312,7 +314,7 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
 }
 
 std::string ti89GroupHead(const std::vector<std::string>& names,
-                          const std::vector<std::uint64_t>& entrySizes) {
+                          const std::vector<std::uint64_t>& entrySizes, Model model) {
   if (names.empty() || names.size() != entrySizes.size()) {
     throw std::invalid_argument("a group file needs a program, and the size of each");
   }
@@ -342,7 +344,7 @@ std::string ti89GroupHead(const std::vector<std::string>& names,
 
   std::string head;
   head.reserve(static_cast<std::size_t>(first));
-  putHead(head);
+  putHead(head, model);
   putWord(head, static_cast<unsigned>(entries));
   putLong(head, first);
   putName(head, kFolder);
@@ -362,13 +364,13 @@ std::string ti89GroupHead(const std::vector<std::string>& names,
 
 std::string_view ti89GroupEntry(std::string_view programFile) {
   constexpr std::size_t kEntry = 82;  // after the program file's head and the mark
-  if (programFile.size() < kEntry || !programFile.starts_with("**TI89**")) {
+  if (programFile.size() < kEntry || !programFile.starts_with("**TI")) {
     throw std::invalid_argument("not a TI-89 program file");
   }
   return programFile.substr(kEntry);
 }
 
-std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model) {
   if (programs.empty()) throw std::invalid_argument("a group file needs a program");
   std::vector<std::string> names;
   for (const Ti89Program& program : programs) {
@@ -392,7 +394,7 @@ std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
   }
   if (!missing.empty()) throw Ti89CharError(std::move(missing));
   if (large != nullptr) throw CalcFileError(tooLarge(large, true));
-  std::string file = ti89GroupHead(names, sizes);
+  std::string file = ti89GroupHead(names, sizes, model);
   for (const std::string& entry : entries) file += entry;
   return file;
 }

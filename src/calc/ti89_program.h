@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/calc_file_error.h"
+#include "calc/models.h"
 
 namespace quorlen {
 
@@ -59,8 +60,10 @@ std::string ti89ProgramTooLargeText();
 // and negation sign.
 // `name` is already lower case and valid (else std::invalid_argument). Throws Ti89CharError for
 // the characters with no TI-89 byte, and CalcFileError for a reserved name or a text longer than
-// kMaxTi89TextBytes.
-std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines);
+// kMaxTi89TextBytes. The TI-92 Plus and the Voyage 200 take the same file under their own
+// signature (`model`).
+std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines,
+                            Model model = Model::kTi89);
 
 // A program for a group file: its name (lower case and valid) and its lines as
 // ti89ProgramFile takes them.
@@ -77,14 +80,14 @@ constexpr std::size_t kMaxTi89GroupPrograms = 65534;
 // ti89ProgramFile does (a Ti89CharError names the index of the program of each character), and
 // CalcFileError for two programs of one name or more than a group file can hold;
 // std::invalid_argument for no programs or a name that is not lower case and valid.
-std::string ti89GroupFile(const std::vector<Ti89Program>& programs);
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model = Model::kTi89);
 
 // A group file written piece by piece: the head for programs of `names`, whose entries have
 // `entrySizes` bytes, followed by the entries in the same order. A program's entry is the end of
 // its program file (ti89ProgramFile's bytes) that ti89GroupEntry gives. Throws as ti89GroupFile
 // does for the names and sizes.
 std::string ti89GroupHead(const std::vector<std::string>& names,
-                          const std::vector<std::uint64_t>& entrySizes);
+                          const std::vector<std::uint64_t>& entrySizes, Model model = Model::kTi89);
 std::string_view ti89GroupEntry(std::string_view programFile);
 
 }  // namespace quorlen

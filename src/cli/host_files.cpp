@@ -113,7 +113,8 @@ std::string systemErrorText(int error) {
   return std::generic_category().message(error);
 }
 
-HostFiles::HostFiles(std::function<void()> beforeStop) : beforeStop_(std::move(beforeStop)) {
+HostFiles::HostFiles(std::function<void()> beforeStop, StandardFiles closed)
+    : beforeStop_(std::move(beforeStop)), closed_(closed) {
   // Read while no other thread runs: the umask is only read by setting it.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -183,6 +184,10 @@ CollectionFiles::Read HostFiles::read(const std::string& path) {
   Read result;
   const bool standardInput = path == "-";
   int fd = 0;
+  if (standardInput && closed_.inputClosed) {
+    result.error = "standard input is closed: there is nothing to read";
+    return result;
+  }
   if (!standardInput) {
     const std::optional<int> opened = openRegularFile(path, result.error);
     if (!opened) return result;
@@ -317,12 +322,14 @@ std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
 std::optional<std::string> HostFiles::write(const std::string& path, std::string_view bytes) {
   // Once a stop signal is waiting for the writes under way, no other starts: this waits until
   // the program ends.
-  if (stopping_) std::unique_lock wait(writing_);
   if (path == "-") {
-    std::shared_lock lock(writing_);
+    // No target is put in place here: a stop signal ends the program at once, also while a
+    // pipe that nobody reads holds the write up.
+    if (closed_.outputClosed) return "standard output is closed";
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);
     return std::nullopt;
   }
+  if (stopping_) std::unique_lock wait(writing_);
   std::string error;
   const std::shared_ptr<NewTarget> target = create(path, error);
   if (!target) return error;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/host_conversion_files.h"
+#include "cli/standard_files.h"
 #include "convert/collection.h"
 
 namespace quorlen {
@@ -26,8 +27,9 @@ class HostFiles : public CollectionFiles {
  public:
   // From here on the stop signals (base/stop.h) wait until no target is being written, then
   // end the program as they would have; `beforeStop` runs first (it clears the progress line).
-  // Make it before any thread that should inherit the blocked signals.
-  explicit HostFiles(std::function<void()> beforeStop = {});
+  // Make it before any thread that should inherit the blocked signals. A standard file that
+  // was `closed` at the start is an error to read or write as "-".
+  explicit HostFiles(std::function<void()> beforeStop = {}, StandardFiles closed = {});
   ~HostFiles() override;
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
@@ -56,6 +58,7 @@ class HostFiles : public CollectionFiles {
   bool blocked_ = false;
   sigset_t before_{};  // the signal mask before
   mode_t newFileMode_ = 0644;
+  StandardFiles closed_;
   std::thread watcher_;
 };
 

@@ -415,7 +415,7 @@ class Collection {
   // The group file from its head and the programs that wait for it: why it was not written, or
   // "" once it has replaced the old one.
   std::string writeGroupFile() {
-    const std::string head = ti89GroupHead(groupNames_, groupSizes_);
+    const std::string head = ti89GroupHead(groupNames_, groupSizes_, plan_.convert.model);
     std::string why;
     const std::shared_ptr<CollectionFiles::NewTarget> file = files_.create(plan_.targetPath, why);
     if (!file) return "cannot write: " + why;
@@ -436,7 +436,8 @@ class Collection {
   const CollectionPlan& plan_;
   CollectionFiles& files_;
   CollectionReport& report_;
-  ProgramNames names_{plan_.place, plan_.kind, plan_.targetPath};
+  ProgramNames names_{plan_.place, plan_.kind, plan_.targetPath,
+                      std::string(modelFacts(plan_.convert.model).programExtension)};
   std::vector<Item> items_;
   std::vector<FileIdentity> sourceFiles_;
   // The group file's programs, waiting for it.

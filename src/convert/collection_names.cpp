@@ -57,7 +57,7 @@ ProgramPlace ProgramNames::next(const std::string& displayName, const std::strin
       return p;
     }
     case TargetPlace::kFolder: {
-      const std::string extension = kind_ == TargetKind::kText ? ".txt" : ".89p";
+      const std::string extension = kind_ == TargetKind::kText ? ".txt" : programExtension_;
       const std::string fileName = kind_ == TargetKind::kText ? targetName : lowered(targetName);
       p.targetPath = inFolder(targetPath_, fileName + extension);
       p.outputName = fileName;

@@ -31,8 +31,13 @@ struct ProgramPlace {
 
 class ProgramNames {
  public:
-  ProgramNames(TargetPlace place, TargetKind kind, std::string targetPath)
-      : place_(place), kind_(kind), targetPath_(std::move(targetPath)) {}
+  // `programExtension`: of a program file in a folder (".89p").
+  ProgramNames(TargetPlace place, TargetKind kind, std::string targetPath,
+               std::string programExtension = ".89p")
+      : place_(place),
+        kind_(kind),
+        targetPath_(std::move(targetPath)),
+        programExtension_(std::move(programExtension)) {}
 
   // Whether the programs need TI-89 names in this place (those of a single .89p file come from
   // the file's name, which the command line checks).
@@ -46,6 +51,7 @@ class ProgramNames {
   TargetPlace place_;
   TargetKind kind_;
   std::string targetPath_;
+  std::string programExtension_;
   std::map<std::string, std::string> taken_;  // target path or variable -> the program it is of
 };
 

@@ -7,7 +7,7 @@
 
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
-#include "port/warnings.h"
+#include "port/translation.h"
 
 namespace quorlen {
 
@@ -17,7 +17,9 @@ namespace {
 std::vector<Diagnostic> laterTokenWarnings(const std::vector<Ti83LaterToken>& tokens) {
   std::vector<Diagnostic> warnings;
   for (const Ti83LaterToken& later : tokens) {
-    std::string warning = laterTokenWarning(later.token->text, later.token->model);
+    std::string warning = port::messageText(
+        port::Message{later.line, port::RuleId::kReading, port::MessageKind::kWarning,
+                      port::laterTokenWarning(later.token->text, later.token->model)});
     bool again = false;
     for (auto d = warnings.rbegin(); d != warnings.rend() && d->line == later.line; ++d) {
       again = again || d->text == warning;

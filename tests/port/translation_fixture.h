@@ -51,6 +51,7 @@ struct Translated {
   std::string lines;     // the TI-89 lines, one per line (without the prologue unless asked)
   std::string warnings;  // "LINE: text" each
   std::string notes;
+  std::string errors;  // "LINE: text" each
 };
 
 inline Translated translateStatements(const std::vector<std::string>& statements, Reading reading,
@@ -67,9 +68,15 @@ inline Translated translateStatements(const std::vector<std::string>& statements
   t.finish(lines);
   Translated out;
   for (const std::string& line : lines) out.lines += line + "\n";
-  for (const Message& m : t.warnings())
-    out.warnings += std::to_string(m.line) + ": " + m.text + "\n";
-  for (const Message& m : t.notes()) out.notes += std::to_string(m.line) + ": " + m.text + "\n";
+  for (const Message& m : t.warnings()) {
+    out.warnings += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
+  for (const Message& m : t.notes()) {
+    out.notes += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
+  for (const Message& m : t.errors()) {
+    out.errors += std::to_string(m.line) + ": " + m.text + "\n";
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,52 @@ TEST(CollectionGroupFile, ReadBackByTheLinkSoftwaresLibrary) {
       EXPECT_EQ(entry.data, single.data);
     }
   }
+}
+
+// The model comes from TARGET's extension, --model or --to, and every file of each model is one
+// the library reads as that model's, holding the same program text.
+TEST(ModelFiles, EachTargetOfEachModelIsReadBackAsThatModels) {
+  testing::TempFolder folder;
+  folder.write("GAME.txt", textFile({"ClrHome", "Disp \"HI\"", "5→A"}));
+  folder.write("backup.8xg",
+               testing::ti83FileOf({programEntry("Disp 1", "ONE"), programEntry("Disp 2", "TWO")}));
+  ASSERT_EQ(convert(folder, {"GAME.txt", "game.89p"}).status, 0);
+  const std::string ti89 = testing::readBack(folder.read("game.89p").value(), "game.89p").data;
+  ASSERT_FALSE(ti89.empty());
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // what the library reads
+    CalcModel model;
+  };
+  const std::vector<Case> cases = {
+      {{"GAME.txt", "GAME.9XP"}, "GAME.9XP", CALC_TI92P},
+      {{"GAME.txt", "game.v2p"}, "game.v2p", CALC_V200},
+      {{"--model", "v200", "GAME.txt", "v200"}, "v200/game.v2p", CALC_V200},
+      {{"--to", "9xp", "GAME.txt", "92p"}, "92p/game.9xp", CALC_TI92P},
+      {{"--model", "v200", "--to", "v2p", "GAME.txt", "-"}, "-.v2p", CALC_V200},
+  };
+  std::filesystem::create_directory(folder.path() / "v200");
+  std::filesystem::create_directory(folder.path() / "92p");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HeadlessRun run = convert(folder, c.args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = c.file == "-.v2p" ? run.out : folder.read(c.file).value_or("");
+    const testing::ReadBack back = testing::readBack(bytes, "x" + c.file.substr(c.file.rfind('.')));
+    EXPECT_EQ(back.model, c.model);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.name, "game");
+    EXPECT_EQ(back.checksum, back.storedChecksum);
+    EXPECT_EQ(back.data, ti89);
+    EXPECT_EQ(bytes.substr(0, 8), "**TI92P*");
+  }
+  ASSERT_EQ(convert(folder, {"backup.8xg", "GAME.txt", "ALL.9xg"}).status, 0);
+  const testing::GroupReadBack group =
+      testing::readBackGroup(folder.read("ALL.9xg").value_or(""), "ALL.9xg");
+  EXPECT_EQ(group.model, CALC_TI92P);
+  ASSERT_EQ(group.status, 0);
+  ASSERT_EQ(group.entries.size(), 3u);
+  EXPECT_EQ(group.entries[2].data, ti89);
 }
 
 }  // namespace
