@@ -25,7 +25,9 @@ constexpr const char* kHelp =
     "program files, translating them for the TI-89, prints the warnings and errors on\n"
     "standard error, and writes nothing. A warning is what the translation leaves to you.\n"
     "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
-    "The names of the programs are checked only where a target gets them, by convert.\n"
+    "Each program's name is checked as convert checks it into a FOLDER: one that is no\n"
+    "TI-89 name, that the TI-89 keeps for itself, or that an earlier program has is an\n"
+    "error. With more than one program a last line counts them as convert does.\n"
     "\n"
     "  --exact       check the conversion of the interactive run instead: a warning for\n"
     "                every line the TI-89 rejects or runs otherwise as it is converted\n"
@@ -60,7 +62,7 @@ int check(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.name && fromStandardInput == 0) {
     return usageError("--name names the program on standard input: give - as a SOURCE");
   }
-  return runOnHost(plan, false, start.closed).remarks ? kRemarks : kNothingToSay;
+  return runOnHost(plan, true, start.closed).remarks ? kRemarks : kNothingToSay;
 }
 
 }  // namespace
