@@ -36,6 +36,9 @@ constexpr RuleExample kExamples[] = {
     {"Disp A", "Disp a\n"},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kDisp};
+
 }  // namespace
 
 extern const Rule disp{
@@ -46,6 +49,7 @@ extern const Rule disp{
         "on the TI-89",
     .writes = "Disp with the pad only before a first item that is a string",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 
