@@ -270,7 +270,7 @@ class Collection {
                                        item.place.outputName, plan_.kind, item.place.variable,
                                        tokenWarnings, options_)
             : convertTranslated(std::move(program.text), program.programName, item.place.outputName,
-                                plan_.kind, item.place.variable, tokenWarnings, options_.notes);
+                                plan_.kind, item.place.variable, tokenWarnings, options_);
     item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
                                       aboutTarget(item));
     item.remarks = item.remarks || !outcome.diagnostics.empty();

@@ -61,8 +61,9 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89) {
   port::TranslationOptions options;
+  options.model = model;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -309,7 +310,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes));
+  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
