@@ -1105,14 +1105,18 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       out.push_back(x);
       continue;
     }
-    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts("\\theta\\")) {
+    // Δ begins a TI-89 name (Δx, Δtbl, ΔList), and ▸ stands inside one (R▸Pr, P▸Rx).
+    constexpr std::string_view kDelta = "\xCE\x94", kConversion = "\xE2\x96\xB8";
+    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts("\\theta\\") || starts(kDelta)) {
       while (i < s.size()) {
         if (isAsciiLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '_') {
           ++i;
-        } else if (starts(kTheta)) {
+        } else if (starts(kTheta) || starts(kDelta)) {
           i += 2;
         } else if (starts("\\theta\\")) {
           i += 7;
+        } else if (i > begin && starts(kConversion)) {
+          i += kConversion.size();
         } else {
           break;
         }
