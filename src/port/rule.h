@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/translation.h"
 
 namespace quorlen::port {

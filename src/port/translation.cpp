@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "base/utf8_text.h"
+#include "calc/text_symbols.h"
+#include "port/parser.h"
+#include "port/printer.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/rules/rule_parts.h"
@@ -361,7 +364,8 @@ std::string Context::escape(std::string_view raw) const {
 }
 
 std::string_view Context::arrow() const {
-  return state.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  const TextSymbolSpellings& arrow = spellingsOf(TextSymbol::kStoreArrow);
+  return state.options.spelling == Spelling::kEscapes ? arrow.escape : arrow.utf8;
 }
 
 NodeId Context::number(long value) {
@@ -475,7 +479,8 @@ void Translation::prologue(std::vector<std::string>& out) {
   State& s = *state_;
   out.emplace_back(kCreditComment);
   Prologue p;
-  p.arrow = s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  const TextSymbolSpellings& arrow = spellingsOf(TextSymbol::kStoreArrow);
+  p.arrow = s.options.spelling == Spelling::kEscapes ? arrow.escape : arrow.utf8;
   for (auto* prologue : hooks().prologue) prologue(s, p);
   if (p.locals.empty()) return;
   std::string local = "Local ";

@@ -24,6 +24,7 @@
 
 #include "passes/blocks.h"
 #include "port/expression.h"
+#include "port/printer.h"
 #include "port/rules.h"
 #include "port/tokens.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"

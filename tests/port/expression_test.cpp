@@ -1,5 +1,8 @@
 #include "port/expression.h"
 
+#include "port/parser.h"
+#include "port/printer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
