@@ -183,7 +183,9 @@ class Printer {
       case NodeKind::kUnary:
         if (n.op == Op::kNot) {
           const NodeId x = e_.child(id, 0);
-          out_ += e_[x].kind == NodeKind::kGroup ? "not" : "not ";
+          // A bracket follows "not" at once, as the TI-89 writes it back.
+          const bool bracket = e_[x].kind == NodeKind::kGroup || precedence(e_, x) < 4;
+          out_ += bracket ? "not" : "not ";
           operand(x, 4, false);
         } else {
           out_ += kTi89NegationUtf8;
@@ -236,31 +238,16 @@ class Printer {
                                         : "^\xE2\x88\x92"
                                           "1";
         return;
-      case code::kFrac:
-      case code::kDec:
-        out_ += n.code == code::kFrac ? "exact(" : "approx(";
-        print(x);
-        out_ += ')';
-        return;
       default:
         break;
     }
     operand(x, 10, false);
-    switch (n.code) {
-      case code::kDms:
-        out_ +=
-            "\xE2\x96\xB8"
-            "DMS";
-        return;
-      case code::kTranspose:
-        out_ += "\xE2\x8A\xBA";
-        return;
-      case 0:
-        out_ += n.text;
-        return;
-      default:
-        out_ += tokenText(n.code);
-        return;
+    if (!n.text.empty()) {
+      out_ += n.text;
+    } else if (n.code == code::kTranspose) {
+      out_ += "\xE2\x8A\xBA";  // ⊺
+    } else {
+      out_ += tokenText(n.code);
     }
   }
 

@@ -1,5 +1,8 @@
 #include "port/ti89_names.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "calc/text_symbols.h"
 
 namespace quorlen::port {
@@ -37,10 +40,6 @@ std::string ti89Name(const Lexeme& x) {
         out += ch;
       }
     }
-  } else if (c == code::kGetKey) {
-    out = "getKey()";
-  } else if (c == code::kRand) {
-    out = "rand()";
   } else if (c == code::kPi) {
     out = "\xCF\x80";
   } else if (c == 0xBB31) {
@@ -53,27 +52,22 @@ std::string ti89Name(const Lexeme& x) {
   return out;
 }
 
+namespace {
+
+// The functions written by the TI-89 spelling of the token table; the others keep their own text
+// (the rules write those they translate).
+constexpr TokenCode kSpelledFunctions[] = {code::kPxlTest, 0xBC /* √( */, 0xBF /* 𝑒^( */,
+                                           code::kTenPower, 0x24 /* fnInt( */};
+
+}  // namespace
+
 std::string_view ti89FunctionName(TokenCode c) {
   std::string_view text = tokenText(c);
-  switch (c) {
-    case code::kPxlTest:
-      return "pxlTest";
-    case code::kSub:
-      return "mid";
-    case code::kLength:
-      return "dim";
-    case 0xBC:
-      return "\xE2\x88\x9A";  // √
-    case 0xBF:
-      return "\xE2\x84\xAF^";  // ℯ^(
-    case code::kTenPower:
-      return "10^";
-    case 0x24:
-      return "nInt";  // fnInt(
-    case code::kRand:
-      return "rand";
-    default:
-      break;
+  if (std::find(std::begin(kSpelledFunctions), std::end(kSpelledFunctions), c) !=
+      std::end(kSpelledFunctions)) {
+    if (const Ti83Token* row = tokenRow(c); row != nullptr && row->form == Ti89Form::kSpelling) {
+      text = row->ti89;
+    }
   }
   if (text.ends_with('(')) text.remove_suffix(1);
   return text;

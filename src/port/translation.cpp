@@ -408,25 +408,7 @@ NodeId Context::binary(Op op, NodeId a, NodeId b) {
   Node n;
   n.kind = NodeKind::kBinary;
   n.op = op;
-  switch (op) {
-    case Op::kOr:
-    case Op::kXor:
-    case Op::kAnd:
-    case Op::kEqual:
-    case Op::kNotEqual:
-    case Op::kLess:
-    case Op::kGreater:
-    case Op::kLessEqual:
-    case Op::kGreaterEqual:
-      n.type = Type::kBoolean;
-      break;
-    case Op::kConcat:
-      n.type = Type::kString;
-      break;
-    default:
-      n.type = e[a].type == Type::kList ? Type::kList : Type::kNumber;
-      break;
-  }
+  n.type = binaryType(op, e[a].type, e[b].type);
   const NodeId kids[] = {a, b};
   return e.add(std::move(n), kids);
 }
