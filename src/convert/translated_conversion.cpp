@@ -61,8 +61,9 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89) {
   port::TranslationOptions options;
+  options.model = model;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -291,6 +292,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
   // A text target is written as it goes; a program file needs its lines (and the source line
   // of each, for the characters without a byte) whole.
   const bool text = request.kind == TargetKind::kText;
+  LineOrderedSpool laterTokenMessages(make);  // of typed text; first on their lines
   LineOrderedSpool translationMessages(make);
   DiagnosticSpool targetMessages(make);
   // The text target goes out through a channel, as the passes write theirs.
@@ -302,12 +304,13 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     if (text) {
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
-    } else {
+    } else if (program.size() <= kMaxTi89TextBytes) {
+      // More lines than a program file holds bytes are too many: none of them is kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes));
+  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
@@ -327,6 +330,9 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
           }
           for (std::size_t k = 0; k < statementLines.size(); ++k) {
             put(std::move(statementLines[k]), sources.of(k, line));
+          }
+          for (const port::Message& l : t.laterTokens()) {
+            laterTokenMessages.add(Diagnostic{l.line, false, port::messageText(l)});
           }
           for (const port::Message& w : t.warnings()) {
             translationMessages.add(Diagnostic{w.line, false, port::messageText(w)});
@@ -363,6 +369,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
         result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.converted = true;
       } catch (const Ti89CharError& e) {
@@ -388,8 +395,9 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
   std::vector<DiagnosticSpool::Reader> lists;
-  for (DiagnosticSpool* list :
-       {&translationMessages.sorted(), &errorMessages, &tokenMessages, &targetMessages}) {
+  // A token of a later model is read before anything else is done with its line.
+  for (DiagnosticSpool* list : {&laterTokenMessages.sorted(), &tokenMessages,
+                                &translationMessages.sorted(), &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();
@@ -422,21 +430,43 @@ namespace {
 
 // The exact conversion's warnings and the statements it cannot take (a statement nested too
 // deeply), each given to found(line, text, statement number, is an error); the statement number
-// is 0 after the last statement. The translation's messages are taken after
-// each statement and then forgotten.
+// is 0 after the last statement. The translation's messages are taken after each statement and
+// then forgotten; those of one source line are held until the next line's come, so that the
+// warnings for tokens of later models go first on their line, as a program file's reader gives
+// them.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
   port::Translation t(optionsFor(typedText, true));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
+  struct Finding {
+    long line;
+    std::string text;
+    long index;
+    bool isError;
+  };
+  std::vector<Finding> later;  // of the line held
+  std::vector<Finding> others;
+  long heldLine = 0;
+  auto flush = [&] {
+    for (std::vector<Finding>* held : {&later, &others}) {
+      for (Finding& f : *held) found(f.line, std::move(f.text), f.index, f.isError);
+      held->clear();
+    }
+  };
   long index = 0;
   translateStatements(
       t, statementFile, lines, prologue,
-      [&](std::vector<std::string>&, long, std::string_view statement, const LineSources&) {
+      [&](std::vector<std::string>&, long line, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
-        for (const port::Message& e : t.errors()) found(e.line, e.text, index, true);
+        if (line != heldLine) flush();
+        heldLine = line;
+        for (const port::Message& l : t.laterTokens()) {
+          later.push_back({l.line, port::messageText(l), index, false});
+        }
+        for (const port::Message& e : t.errors()) others.push_back({e.line, e.text, index, true});
         for (const port::Message& w : t.warnings()) {
-          found(w.line, port::messageText(w), index, false);
+          others.push_back({w.line, port::messageText(w), index, false});
         }
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
@@ -447,10 +477,11 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
                         rule.exactAlreadyRight(withoutLeadingColons(statement), typedText))) {
             continue;
           }
-          found(note.line, exactWarningText(rule), index, false);
+          others.push_back({note.line, exactWarningText(rule), index, false});
         }
         t.clearMessages();
       });
+  flush();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 
 // The same warnings of a statement file on a drive, each given to `found` as it is found: in the
 // order of the statements, which is not always that of the lines. Only the warnings of one
-// statement are held at a time.
+// line are held at a time.
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
                    const std::function<void(Diagnostic)>& found);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "port/expression.h"
 #include "port/lexemes.h"
 #include "port/translation.h"
@@ -28,6 +29,8 @@ struct RuleExample {
   std::string_view context = {};
   std::string_view warnings = {};
   bool applies = true;
+  // The calculator translated for; the rule tables show only the TI-89's examples.
+  Model model = Model::kTi89;
 };
 
 // What the rules add after "Prgm": the local functions the translation uses, each named in one

@@ -477,6 +477,7 @@ void Translation::prologue(std::vector<std::string>& out) {
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
   const std::size_t warningsBefore = s.warnings.size();
+  const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
@@ -521,7 +522,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
   }
-  if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
+  if (c.applied.any() || s.warnings.size() != warningsBefore ||
+      s.laterTokens.size() != laterBefore) {
+    ++s.changed;
+  }
   if (s.options.notes) {
     for (std::size_t k = 0; k < kRuleCount; ++k) {
       if (c.applied.test(k)) {
@@ -585,10 +589,14 @@ const std::vector<long>& Translation::carriedLines() const {
 const std::vector<Message>& Translation::errors() const {
   return state_->errors;
 }
+const std::vector<Message>& Translation::laterTokens() const {
+  return state_->laterTokens;
+}
 void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
   state_->errors.clear();
+  state_->laterTokens.clear();
 }
 
 std::string tooDeepText() {

@@ -52,6 +52,9 @@ struct Translation::State {
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
+  std::vector<Message> laterTokens;
+  long laterLine = 0;                  // the line of the last later-model tokens warned of
+  std::vector<std::string> laterSeen;  // their warnings
   long changed = 0;
   long strayEnd = 0;  // the first End that closed no block
   // Reused from statement to statement.

@@ -1,6 +1,8 @@
 // Not a translation: what the translation leaves as written because it cannot read it as the
 // calculator reads it, and the tokens that only later models have. Most of its warnings come
 // from the reader and the statement writer.
+#include <algorithm>
+
 #include "port/rules/rule_parts.h"
 
 namespace quorlen::port {
@@ -13,8 +15,8 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The first token of the statement that only later models have, or null.
-const Ti83Token* laterToken(const std::vector<Token>& tokens) {
+// Whether only later models have the token.
+bool isLaterToken(const Token& t) {
   static const std::vector<bool> later = [] {
     std::vector<bool> codes(65536, false);
     for (std::size_t c = 0; c < codes.size(); ++c) {
@@ -23,17 +25,24 @@ const Ti83Token* laterToken(const std::vector<Token>& tokens) {
     }
     return codes;
   }();
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
-  }
-  return nullptr;
+  return t.kind == TokenKind::kToken && later[t.code];
 }
 
-// In typed text; a program file's reader names them itself.
+// In typed text (a program file's reader names them itself): a warning for each token of a later
+// model, once a line, as the reader gives them.
 void before(Context& c) {
-  if (!c.state.options.laterTokens) return;
-  if (const Ti83Token* later = laterToken(c.state.tokens)) {
-    c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
+  Translation::State& s = c.state;
+  if (!s.options.laterTokens) return;
+  if (s.laterLine != c.line) s.laterSeen.clear();
+  s.laterLine = c.line;
+  for (const Token& t : s.tokens) {
+    if (!isLaterToken(t)) continue;
+    const Ti83Token* row = tokenRow(t.code);
+    std::string text = laterTokenWarning(row->text, row->model);
+    if (std::find(s.laterSeen.begin(), s.laterSeen.end(), text) != s.laterSeen.end()) continue;
+    s.laterSeen.push_back(text);
+    s.laterTokens.push_back(
+        Message{c.line, RuleId::kReading, MessageKind::kWarning, std::move(text)});
   }
 }
 
