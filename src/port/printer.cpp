@@ -296,6 +296,10 @@ class Printer {
 
 }  // namespace
 
+void printText(std::string_view text, Spelling spelling, std::string& out) {
+  appendEscaped(text, spelling, out);
+}
+
 void printExpression(const Expression& e, NodeId node, Spelling spelling, std::string& out) {
   Printer(e, spelling, out).print(node);
 }

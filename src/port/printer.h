@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "port/expression.h"
 
@@ -12,6 +13,10 @@ namespace quorlen::port {
 // How the printer writes the store arrow, theta and the not-equal sign: as the TI-89 text
 // file's escapes (\->\, \theta\, \!=\) or as the characters (→ θ ≠).
 enum class Spelling : std::uint8_t { kEscapes, kCharacters };
+
+// Text kept as written, appended to `out` with the store arrow, theta and the not-equal sign in
+// the spelling asked for.
+void printText(std::string_view text, Spelling spelling, std::string& out);
 
 // The node as TI-89 text, appended to `out`.
 void printExpression(const Expression& e, NodeId node, Spelling spelling, std::string& out);

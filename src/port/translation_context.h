@@ -133,4 +133,7 @@ class Context {
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
 
+// Text kept as written, with the three symbols in the output's spelling.
+std::string escapedText(std::string_view text, Spelling spelling);
+
 }  // namespace quorlen::port
