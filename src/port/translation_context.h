@@ -29,6 +29,7 @@ struct Statement {
   bool tooDeep = false;          // an expression nests deeper than kMaxNesting (not ok)
   std::string_view rest;         // the text after the command (labels, program names)
   std::size_t chainedAt = 0;     // DelVar ADelVar B: where the next command begins, else 0
+  std::string name;              // the command's TI-89 name where a rule set one
 };
 
 struct Block {

@@ -101,6 +101,9 @@ constexpr RuleExample kExamples[] = {
     {"Disp \"□﹢·\"", "Disp \"     ◾+·\"\n"},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kDms, code::kDec, code::kFrac, code::kXRoot};
+
 }  // namespace
 
 extern const Rule characters{
@@ -111,6 +114,7 @@ extern const Rule characters{
     .why = "the TI-89 has other characters or functions for these",
     .writes = "characters the TI-89 writes otherwise",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .exactAlreadyRight = exactAlreadyRight,
 };

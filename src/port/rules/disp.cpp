@@ -39,6 +39,9 @@ constexpr RuleExample kExamples[] = {
     {"Disp Str1", "Disp \"            \"&str1\n", {}, {}, true, Model::kVoyage200},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kDisp};
+
 }  // namespace
 
 extern const Rule disp{
@@ -49,6 +52,7 @@ extern const Rule disp{
         "on the TI-89",
     .writes = "Disp with the pad only before a first item that is a string",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 
