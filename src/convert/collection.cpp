@@ -334,7 +334,6 @@ class Collection {
         return;
       }
     }
-    ConversionDrive drive(std::move(source), target, make);
     item.spooled = std::make_unique<ByteSpool>(make);
     const std::vector<Diagnostic>* tokenWarnings =
         program.fromProgramFile ? &program.tokenWarnings : nullptr;
@@ -346,18 +345,24 @@ class Collection {
       appendDiagnostic(line, d, false, item.displayName, about);
       item.spooled->append(line);
     };
-    const ConversionResult result = options_.exact
-                                        ? quorlen::convertOnDrive(drive, request, spool)
-                                        : convertTranslatedOnDrive(drive, request, spool);
+    ConversionResult result;
+    std::optional<std::string> changed;
+    {
+      // The source and the work files are closed before the target is put in place, which
+      // then needs no more descriptors than its own and its folder's.
+      ConversionDrive drive(std::move(source), target, make);
+      result = options_.exact ? quorlen::convertOnDrive(drive, request, spool)
+                              : convertTranslatedOnDrive(drive, request, spool);
+      if (program.changed) changed = program.changed();
+      program.changed = nullptr;  // it asks the source, which goes with the drive
+    }
     item.remarks = item.remarks || result.remarks;
     // A source that changed while it was read gave no one program: nothing is written for it,
     // and what was found in it is not about the program.
-    if (program.changed) {
-      if (std::optional<std::string> why = program.changed()) {
-        item.spooled.reset();
-        failed(item, item.displayName, *why);
-        return;
-      }
+    if (changed) {
+      item.spooled.reset();
+      failed(item, item.displayName, *changed);
+      return;
     }
     if (!result.converted) return;
     if (target) {
