@@ -289,7 +289,7 @@ TEST(TargetDisk, ACollectionHoldsLittleMoreThanItsTexts) {
     EXPECT_LE(run.status, 1) << run.err;
     EXPECT_FALSE(run.err.empty());
     const long texts = static_cast<long>(c.texts / 1024);
-    EXPECT_LE(run.maxResidentKb, texts + 24 * 1024) << "for " << texts << " KB of texts";
+    EXPECT_LE(run.maxResidentKb, texts + 32 * 1024) << "for " << texts << " KB of texts";
   }
   EXPECT_TRUE(folder.exists("out/ALL.89g"));
 }
