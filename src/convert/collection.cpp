@@ -58,6 +58,9 @@ class Collection {
     // processors busy side by side, and its start would cost each of them more than it saves.
     options_ = plan_.convert;
     if (items_.size() > 1) options_.warningsOnOwnThread = false;
+    if (!names_.renames().empty()) {
+      options_.renames = std::make_shared<const ProgramRenames>(names_.renames());
+    }
     runInOrder(
         items_.size(), plan_.jobs, [this](std::size_t i) { convert(items_[i]); },
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
@@ -185,6 +188,9 @@ class Collection {
 
   // The place of every program, and the errors of names that cannot be used there.
   void nameTargets() {
+    for (const Item& item : items_) {
+      if (item.program && item.failure.empty()) names_.expect(item.program->targetName);
+    }
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       if (item.unnamedInput && plan_.place == TargetPlace::kNowhere) {
@@ -195,6 +201,10 @@ class Collection {
       }
       item.place = names_.next(item.displayName, item.program->targetName);
       if (!item.place.error.empty()) item.failure = item.place.error;
+      if (!item.place.warning.empty()) {
+        item.prelude += item.place.warning;
+        item.remarks = true;
+      }
     }
   }
 
