@@ -155,6 +155,7 @@ class Collection {
     if (source.fromStandardInput) {
       name.display = plan_.stdinName.value_or("STDIN");
       name.program = plan_.stdinName.value_or("prgm");
+      name.kind = plan_.stdinName ? SourceName::Kind::kGiven : SourceName::Kind::kStandIn;
     } else {
       name.display = path;
       name.program = programNameOfPath(path);
@@ -212,6 +213,13 @@ class Collection {
       if (!item.place.warning.empty()) {
         item.prelude += item.place.warning;
         item.remarks = true;
+      }
+      // A name given for the program on standard input names it in a single file too.
+      if (plan_.place == TargetPlace::kFile && plan_.stdinName) {
+        item.place.variable = *plan_.stdinName;
+        for (char& c : item.place.variable) {
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
       }
     }
   }
