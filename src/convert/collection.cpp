@@ -38,8 +38,9 @@ struct Item {
   std::unique_ptr<ByteSpool> spooled;  // a program's messages spooled on its drive
   bool converted = false;
   bool remarks = false;
-  std::string groupEntry;     // for a group file: its entry (see ti89GroupEntry)
-  bool unnamedInput = false;  // program text on standard input without --name
+  std::string groupEntry;              // for a group file: its entry (see ti89GroupEntry)
+  std::optional<std::string> toStore;  // a converted target that waits to be put in place
+  bool unnamedInput = false;           // program text on standard input without --name
 };
 
 // The variable of a program on standard input that check converts without a name of its own.
@@ -58,8 +59,15 @@ class Collection {
     // processors busy side by side, and its start would cost each of them more than it saves.
     options_ = plan_.convert;
     if (items_.size() > 1) options_.warningsOnOwnThread = false;
+    // The targets are flushed and renamed on threads of their own, which mostly wait for the
+    // disk while the conversions go on.
     runInOrder(
-        items_.size(), plan_.jobs, [this](std::size_t i) { convert(items_[i]); },
+        items_.size(), plan_.jobs, plan_.jobs,
+        [this](std::size_t i) {
+          convert(items_[i]);
+          return items_[i].toStore.has_value();
+        },
+        [this](std::size_t i) { store(items_[i]); },
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
         [this](std::size_t i) { finish(items_[i]); });
     if (plan_.place == TargetPlace::kGroupFile) writeGroup();
@@ -256,7 +264,7 @@ class Collection {
   void convertInMemory(Item& item, ProgramSource& program) {
     const std::vector<Diagnostic>* tokenWarnings =
         program.fromProgramFile ? &program.tokenWarnings : nullptr;
-    const ConvertOutcome outcome =
+    ConvertOutcome outcome =
         options_.exact
             ? quorlen::convertInMemory(std::move(program.text), program.programName,
                                        item.place.outputName, plan_.kind, item.place.variable,
@@ -266,7 +274,24 @@ class Collection {
     item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
                                       aboutTarget(item));
     item.remarks = item.remarks || !outcome.diagnostics.empty();
-    if (outcome.converted) put(item, outcome.target);
+    if (!outcome.converted) return;
+    if (plan_.place == TargetPlace::kGroupFile || plan_.place == TargetPlace::kNowhere) {
+      put(item, outcome.target);
+    } else {
+      item.toStore = std::move(outcome.target);
+    }
+  }
+
+  // On a thread of the disk: puts a converted target in place.
+  void store(Item& item) noexcept {
+    try {
+      put(item, *item.toStore);
+    } catch (const std::bad_alloc&) {
+      failed(item, item.displayName, kOutOfMemory);
+    } catch (const std::exception& e) {
+      failed(item, item.displayName, e.what());
+    }
+    item.toStore.reset();
   }
 
   // The converted program's file into its place; `item.converted` once it is there.
