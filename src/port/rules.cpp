@@ -571,17 +571,21 @@ bool dispStatement(Context& c) {
     c.emit("Disp");
     return true;
   }
-  Node& first = c.e[a[0]];
   // The conversion pads every first item; a number there is an error on the TI-89.
-  if (first.type != Type::kString) c.note(RuleId::kDisp);
-  if (first.kind == NodeKind::kString) {
-    first.text.insert(0, kPad);
-  } else if (first.type == Type::kString) {
-    Node pad;
-    pad.kind = NodeKind::kString;
-    pad.type = Type::kString;
-    pad.text = std::string(kPad);
-    a[0] = c.binary(Op::kConcat, c.e.add(std::move(pad)), a[0]);
+  if (c.e[a[0]].type != Type::kString) c.note(RuleId::kDisp);
+  // Each text stands on its own line at the left, where the pad puts column 1 of the TI-83
+  // Plus; a number is left as it is.
+  for (NodeId& item : a) {
+    Node& node = c.e[item];
+    if (node.kind == NodeKind::kString) {
+      node.text.insert(0, kPad);
+    } else if (node.type == Type::kString) {
+      Node pad;
+      pad.kind = NodeKind::kString;
+      pad.type = Type::kString;
+      pad.text = std::string(kPad);
+      item = c.binary(Op::kConcat, c.e.add(std::move(pad)), item);
+    }
   }
   c.emit("Disp " + join(c, 0));
   return true;
@@ -839,8 +843,8 @@ const std::array<Rule, kRuleCount> kRules = {{
     {RuleId::kStrings, "strings", "sub(, length(, + of strings, Input and Prompt of StrN",
      "string functions and reading strings in their TI-89 form", "", "Str1+\"!\"  ->  str1&\"!\"",
      stringsRewrite, stringsStatement},
-    {RuleId::kDisp, "disp", "Disp", "Disp with the pad only before a first item that is a string",
-     "", "Disp \"X=\",X  ->  Disp \"     X=\",x", nullptr, dispStatement},
+    {RuleId::kDisp, "disp", "Disp", "Disp with the pad before each item that is a string", "",
+     "Disp \"X=\",X  ->  Disp \"     X=\",x", nullptr, dispStatement},
     {RuleId::kMatrices, "matrices", "{R,C}→dim([A]), Fill(, SortA(, SortD(, SetUpEditor, →dim(L)",
      "matrix and list commands in their TI-89 form", "", "{3,3}→dim([A])  ->  newMat(3,3)→mata",
      nullptr, matricesStatement},

@@ -42,7 +42,7 @@ const Program kPrograms[] = {
      "Input N\nIf N=AB:Then\nDisp \"RIGHT\"\nP+1→P\nElse\nDisp \"NO:\",AB\nEnd\nEnd\n"
      "Disp \"POINTS\",P\nIf P=3:Disp \"PERFECT\"",
      "© 89 code by Orvane\n0→p\nFor q,1,3\nrand(8)+1→a\nrand(8)+1→b\n"
-     "Disp \"     WHAT IS\",a,\"TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     RIGHT\"\np+1→p\n"
+     "Disp \"     WHAT IS\",a,\"     TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     RIGHT\"\np+1→p\n"
      "Else\nDisp \"     NO:\",a*b\nEndIf\nEndFor\nDisp \"     POINTS\",p\nIf p=3\n"
      "Disp \"     PERFECT\"\n"},
 };

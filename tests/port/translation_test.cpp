@@ -187,6 +187,7 @@ TEST(TranslationTest, Disp) {
       {"Disp A", "Disp a\n"},
       {"Disp \"X=\",X", "Disp \"     X=\",x\n"},
       {"Disp Str1,A", "Disp \"     \"&str1,a\n"},
+      {"Disp A,\"B\",Str1", "Disp a,\"     B\",\"     \"&str1\n"},  // every text
       {"Disp", "Disp\n"},
   };
   for (const Case& c : cases) check(c);
@@ -270,7 +271,7 @@ TEST(TranslationTest, NotesNameTheirRules) {
   EXPECT_EQ(t.notes,
             "1: closed every bracket left open, innermost first [brackets]\n"
             "1: randInt(A,B) became rand(B-A+1)+A-1, rand became rand() [random]\n"
-            "2: Disp with the pad only before a first item that is a string [disp]\n");
+            "2: Disp with the pad before each item that is a string [disp]\n");
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
