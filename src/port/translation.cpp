@@ -522,6 +522,10 @@ void Translation::prologue(std::vector<std::string>& out) {
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   const std::size_t warningsBefore = s.warnings.size();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
@@ -595,9 +599,13 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
-  if (s.pendingIf) {
-    out.push_back(std::move(*s.pendingIf));
-    s.pendingIf.reset();
+  // The If (or the skip of IS>( and DS<() guards the whole menu: its dialog and its jumps.
+  for (std::optional<std::string>* guard : {&s.pendingIf, &s.pendingSkip}) {
+    if (*guard) {
+      out.push_back(std::move(**guard) + " Then");
+      guard->reset();
+      s.guardedMenu = true;
+    }
   }
   if (line.starts_with("Goto ")) {
     const std::string target = rulework::label(trimmed(line.substr(5)));
@@ -615,6 +623,10 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   if (s.pendingIf) {
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();

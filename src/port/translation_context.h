@@ -55,6 +55,8 @@ struct Translation::State {
   long pendingIfLine = 0;
   std::optional<std::string> pendingSkip;  // the If that IS>( or DS<( puts before the next one
   long pendingSkipLine = 0;
+  // A dialog and its jumps under an If (or a skip): the EndIf waits for the next statement.
+  bool guardedMenu = false;
   std::vector<Message> warnings;
   std::vector<Message> notes;
   long changed = 0;
