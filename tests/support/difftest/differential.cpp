@@ -89,7 +89,8 @@ class Comparison {
       : a_(a), b_(b), options_(options) {}
 
   // The first parting of the screens, between the snapshots `from` and `to` of each run.
-  Parting screens(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) const {
+  Parting screens(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1,
+                  long waiting) const {
     Parting p;
     std::size_t j = b0;
     long matched = 0;  // the TI-83 Plus line of the last change both made
@@ -116,7 +117,7 @@ class Comparison {
                             options_.strict)) {
       p.found = true;
       p.step = a1 > 0 ? a_.changes[a1 - 1].step : 0;
-      p.ti83Line = matched;
+      p.ti83Line = waiting != 0 ? waiting : matched;
       p.ti89Line = b_.changes[j].line;
       p.what = "the TI-89 changes its screen where the TI-83 Plus does not\n" +
                difftest::screens(a1 > 0 ? a_.changes[a1 - 1].view : "H\n", b_.changes[j].view);
@@ -169,8 +170,18 @@ class Comparison {
 
 }  // namespace
 
-std::vector<int> keysOfProgram(const std::string& text) {
+std::vector<int> keysOfProgram(const std::string& source) {
   std::set<int> keys = {105};
+  // ≠ as one character for the patterns below.
+  std::string text;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source.compare(i, 3, "\xE2\x89\xA0") == 0) {
+      text += '#';
+      i += 2;
+    } else {
+      text += source[i];
+    }
+  }
   std::set<std::string> names;
   static const std::regex stored("getKey(?:\xE2\x86\x92|->)([A-Z]|\xCE\xB8)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), stored);
@@ -179,8 +190,8 @@ std::vector<int> keysOfProgram(const std::string& text) {
   }
   names.insert("getKey");
   for (const std::string& n : names) {
-    const std::regex compared("(?:" + n + "(?:=|\xE2\x89\xA0|<|>)(\\d+))|(?:(\\d+)=" + n +
-                              ")|(?:" + n + "=\\{([0-9,]+))");
+    const std::regex compared("(?:" + n + "[=#<>](\\d+))|(?:(\\d+)=" + n + ")|(?:" + n +
+                              "=\\{([0-9,]+))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), compared);
          it != std::sregex_iterator(); ++it) {
       for (std::size_t g = 1; g <= 3; ++g) {
@@ -190,7 +201,7 @@ std::vector<int> keysOfProgram(const std::string& text) {
         while (at < numbers.size()) {
           const std::size_t comma = numbers.find(',', at);
           const int k = std::atoi(numbers.substr(at, comma - at).c_str());
-          if (k >= 11 && k <= 105 && k % 10 >= 1 && k % 10 <= 5) keys.insert(k);
+          if (k >= 11 && k <= 105 && k % 10 >= 1 && k % 10 <= 6) keys.insert(k);
           if (comma == std::string::npos) break;
           at = comma + 1;
         }
@@ -265,7 +276,25 @@ Verdict compareRuns(const std::map<std::string, std::string>& ti83,
     const std::size_t a0 = i == 0 ? 0 : a.snapshots[i - 1].changes;
     const std::size_t b0 = i == 0 ? 0 : std::min(b.snapshots[i - 1].changes, b.changes.size());
     const std::size_t b1 = have ? b.snapshots[i].changes : b.changes.size();
-    Parting p = comparison.screens(a0, x.changes, b0, b1);
+    Parting p = comparison.screens(a0, x.changes, b0, b1, x.line);
+    // One run ends in an error where the other goes on: that is where they part.
+    const bool last = i + 1 == a.snapshots.size() || !have || i + 1 == b.snapshots.size();
+    if (last && a.error.empty() != b.error.empty()) {
+      long first = x.line;
+      if (a0 < x.changes) first = a.changes[a0].line;
+      const std::size_t s0 = i == 0 ? 0 : a.snapshots[i - 1].stores;
+      if (s0 < a.stores.size() && (a0 >= x.changes || a.stores[s0].step < a.changes[a0].step)) {
+        first = a.stores[s0].line;
+      }
+      p.found = true;
+      p.ti83Line = a.error.empty() ? first : a.errorLine;
+      p.ti89Line = b.error.empty() ? (have ? b.snapshots[i].line : 0) : b.errorLine;
+      p.what =
+          "the TI-83 Plus " + (a.error.empty() ? std::string("goes on") : "ends with: " + a.error) +
+          ", the TI-89 " + (b.error.empty() ? std::string("goes on") : "ends with: " + b.error) +
+          "\n" + difftest::screens(x.view, have ? b.snapshots[i].view : "H\n");
+      return part(p, "");
+    }
     if (!p.found) {
       p.found = true;
       p.step = x.steps;

@@ -49,7 +49,7 @@ std::optional<basic::KeyScript> readKeys(std::string_view text, std::string& err
     } else if (word.find_first_not_of("0123456789") == std::string::npos && word.size() <= 3) {
       item.key = std::stoi(word);
       const int row = item.key / 10, column = item.key % 10;
-      if (item.key != 0 && (row < 1 || row > 10 || column < 1 || column > 5)) {
+      if (item.key != 0 && (row < 1 || row > 10 || column < 1 || column > 6)) {
         error = "line " + std::to_string(line) + ": " + word + " is no TI-83 Plus key code";
         return std::nullopt;
       }
