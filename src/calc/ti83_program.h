@@ -35,13 +35,29 @@ void checkTi83FileSize(std::uintmax_t size);
 // program, or a byte sequence that is no token (with its line).
 std::string ti83ProgramText(std::string_view fileBytes);
 
+// What a token is on the TI-89 (the table's column "ti89").
+enum class Ti89Form : std::uint8_t {
+  kNotCommand,  // a variable, number, operator, mark or character: written by its kind
+  kSpelling,    // the same command or function under the TI-89 spelling `ti89`
+  kRule,        // a rule of the translation writes it
+  kNone         // the TI-89 has no form of it
+};
+
 // One row of the token table: the token's bytes, its text (UTF-8; the line end is "\n"), the
-// same in plain ASCII, and "TI-83+" or the later model and OS version that introduced it.
+// same in plain ASCII, "TI-83+" or the later model and OS version that introduced it, its TI-89
+// form, and for a function the numbers of arguments the TI-83 Plus takes.
 struct Ti83Token {
   std::string_view bytes;
   std::string_view text;
   std::string_view ascii;
   std::string_view model;
+  Ti89Form form = Ti89Form::kNotCommand;
+  std::string_view ti89;  // kSpelling: the TI-89 spelling (UTF-8); otherwise empty
+  // Bit n set: the function takes n arguments; 0 for what is no function.
+  std::uint16_t argumentCounts = 0;
+
+  bool isFunction() const { return argumentCounts != 0; }
+  bool takesArguments(std::size_t n) const { return n < 16 && (argumentCounts >> n & 1U) != 0; }
 };
 
 // Every row of the token table, in the table's order.

@@ -103,14 +103,15 @@ namespace {
 
 // The warnings of every statement of the statement file, in the order of the lines. They come
 // in the order of the statements, which is that of the lines but for a few found later; only
-// then are they all read back and sorted.
+// then are they all read back and sorted. `errors` is set when one of them is an error.
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
-                          DiagnosticSpool& found, const MakeConversionFile& make) {
+                          DiagnosticSpool& found, const MakeConversionFile& make, bool& errors) {
   bool inOrder = true;
   long last = 0;
   exactWarnings(statementFile, lines, laterTokens, [&](Diagnostic d) {
     inOrder = inOrder && d.line >= last;
     last = d.line;
+    errors = errors || d.isError;
     found.add(d);
   });
   if (inOrder) return;
@@ -149,7 +150,8 @@ class Run {
     if (statements == nullptr) return;
     warnings = std::jthread([this, statements, laterTokens] {
       try {
-        statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile);
+        statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile,
+                             warningErrors);
       } catch (...) {
         warningsFailed = std::current_exception();
       }
@@ -165,6 +167,7 @@ class Run {
   RunState& state;
   SourceMap lines;
   DiagnosticSpool warningMessages;
+  bool warningErrors = false;  // a statement the translation cannot read: nothing is written
   std::exception_ptr warningsFailed;
   std::jthread warnings;  // last: joined before everything it uses goes
 };
@@ -272,14 +275,15 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   if (run.warnings.joinable()) {
     run.warnings.join();
   } else if (ConversionFile* statements = drive.file(std::string(kStatementFileName))) {
-    statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make);
+    statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make,
+                         run.warningErrors);
   }
   if (run.warningsFailed) std::rethrow_exception(run.warningsFailed);
   if (request.tokenWarnings != nullptr) {
     for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
 
-  if (!failed) {
+  if (!failed && !run.warningErrors) {
     // The target's lines as the framing placed them: the converted statements, and the program
     // text of a TI-89 program file.
     const FramingLines& framing = run.state.framing;
@@ -294,7 +298,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
             targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noTi89ByteText(*c)});
           }
         }
-      } else if (n > framing.programTextFrom && n <= framing.programTextTo) {
+      } else if (n > framing.programTextFrom && n <= framing.programTextTo &&
+                 program.size() <= kMaxTi89TextBytes) {
+        // More lines than a program file holds bytes are too many: the rest are not kept.
         program.emplace_back(line);
       }
     }
@@ -303,7 +309,8 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
@@ -324,8 +331,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   DiagnosticSpool errorMessages(make);
   for (const Diagnostic& d : errors) errorMessages.add(d);
   std::vector<DiagnosticSpool::Reader> lists;
+  // A token of a later model is read before anything else is done with its line.
   for (DiagnosticSpool* list :
-       {&run.warningMessages, &errorMessages, &tokenMessages, &targetMessages}) {
+       {&tokenMessages, &run.warningMessages, &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();

@@ -21,6 +21,7 @@
 #include "passes/menu_converter.h"
 #include "passes/run_state.h"
 #include "passes/splitter.h"
+#include "port/rule.h"
 #include "port/rules.h"
 #include "port/translation.h"
 
@@ -60,8 +61,9 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89) {
   port::TranslationOptions options;
+  options.model = model;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -69,9 +71,22 @@ port::TranslationOptions optionsFor(bool typedText, bool notes) {
   return options;
 }
 
+// The source line of each TI-89 line a statement gave: its own, but for those the translation
+// carried over from an earlier statement, which come first.
+class LineSources {
+ public:
+  // After the first call of the translation for a statement.
+  void take(const port::Translation& t) { carried_ = t.carriedLines(); }
+  long of(std::size_t k, long own) const { return k < carried_.size() ? carried_[k] : own; }
+
+ private:
+  std::vector<long> carried_;
+};
+
 // The two walks over the statements of a statement file. The second gives each statement's
-// TI-89 lines to emit(lines, sourceLine, statement). Returns the source line of the first
-// malformed menu, if any (the walk goes on past it).
+// TI-89 lines to emit(lines, sourceLine, statement, sources), where sources.of(k, sourceLine) is
+// the source line of lines[k]. Returns the source line of the first malformed menu, if any (the
+// walk goes on past it).
 template <typename File, typename Emit>
 std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
                                         std::vector<std::string>& prologue, Emit&& emit) {
@@ -81,16 +96,21 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   std::optional<long> badMenu;
   long menuNumber = 1;
   long index = 0;
+  LineSources sources;
   SourceMap::StatementLines lineOf(map);
   forEachStatement(file, [&](std::string_view s) {
     const long line = lineOf.of(++index);
     out.clear();
+    sources = {};
     if (isMenu(s)) {
       std::string menu(s);
       if (lacksClosingParenthesis(menu)) menu += ')';
       try {
+        bool first = true;
         for (const std::string& dialogLine : buildMenu(menu, menuNumber)) {
           t.menuLine(dialogLine, line, out);
+          if (first) sources.take(t);
+          first = false;
         }
         ++menuNumber;
       } catch (const RunTimeError&) {
@@ -98,12 +118,14 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
       }
     } else {
       t.translate(s, line, out);
+      sources.take(t);
     }
-    emit(out, line, s);
+    emit(out, line, s, sources);
   });
   out.clear();
   t.finish(out);
-  emit(out, 0L, std::string_view());
+  sources.take(t);
+  emit(out, 0L, std::string_view(), sources);
   return badMenu;
 }
 
@@ -111,75 +133,15 @@ bool plainAscii(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// The rules whose change the exact conversion already makes as the TI-89 needs it, where a
-// warning would not be true.
-bool exactAlreadyRight(port::RuleId rule, std::string_view statement, bool typedText) {
-  std::string_view s = statement;
+// The statement without the spaces and colons the splitter may leave in front of it.
+std::string_view withoutLeadingColons(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == ':')) s.remove_prefix(1);
-  switch (rule) {
-    case port::RuleId::kGraph:
-      // Pt-On( and Pt-Off( become PtOn and PtOff there too; a mark gets its own warning.
-      return s.starts_with("Pt-On(") || s.starts_with("Pt-Off(");
-    case port::RuleId::kLists: {
-      // Typed L1 to L6 name the TI-89's l1 to l6 as they are (the TI-89 reads names without
-      // regard to case); only an element L1(I), a named list or a matrix need the translation.
-      // (L₁ to L₆ and ʟ have no TI-89 byte.)
-      if (!typedText || s.find('[') != std::string_view::npos ||
-          s.find("|L") != std::string_view::npos || s.find("\xE2\x82") != std::string_view::npos ||
-          s.find("\xCA\x9F") != std::string_view::npos) {
-        return false;
-      }
-      for (std::size_t at = s.find('L'); at != std::string_view::npos; at = s.find('L', at + 1)) {
-        if (at + 2 < s.size() && s[at + 1] >= '1' && s[at + 1] <= '6' && s[at + 2] == '(') {
-          return false;
-        }
-      }
-      return true;
-    }
-    case port::RuleId::kCharacters: {
-      // ᴇ, 𝑖 and ►DMS have TI-89 bytes of their own: the program file takes them as they are.
-      constexpr std::string_view kOwnBytes[] = {"\xE1\xB4\x87", "\xF0\x9D\x91\x96",
-                                                "\xE2\x96\xBA"
-                                                "DMS"};
-      constexpr std::string_view kOthers[] = {"|E",
-                                              "[i]",
-                                              ">DMS",
-                                              "\xE2\x81\xBB\xC2\xB9",
-                                              "\xE2\x96\xBA"
-                                              "Frac",
-                                              "\xE2\x96\xBA"
-                                              "Dec",
-                                              "\xCB\xA3\xE2\x88\x9A",
-                                              "\xE2\x82\x81\xE2\x82\x80",
-                                              "\xE2\x96\xA1",
-                                              "\xEF\xB9\xA2",
-                                              ">Frac",
-                                              ">Dec",
-                                              "xroot",
-                                              "10^^(",
-                                              "^^-1"};
-      auto holds = [s](std::string_view part) { return s.find(part) != std::string_view::npos; };
-      return std::any_of(std::begin(kOwnBytes), std::end(kOwnBytes), holds) &&
-             std::none_of(std::begin(kOthers), std::end(kOthers), holds);
-    }
-    default:
-      return false;
-  }
+  return s;
 }
 
 std::string exactWarningText(const port::Rule& rule) {
   return "the TI-89 rejects this or runs it otherwise (translated without --exact: " +
          std::string(rule.writes) + ") [" + std::string(rule.name) + "]";
-}
-
-const port::Rule* ruleOfNote(std::string_view note) {
-  const std::size_t open = note.rfind(" [");
-  if (open == std::string_view::npos || !note.ends_with(']')) return nullptr;
-  const std::string_view name = note.substr(open + 2, note.size() - open - 3);
-  for (const port::Rule& r : port::rules()) {
-    if (r.name == name) return &r;
-  }
-  return nullptr;
 }
 
 // The splitter's statements of a source, on a drive in memory, with the source line of each.
@@ -330,6 +292,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
   // A text target is written as it goes; a program file needs its lines (and the source line
   // of each, for the characters without a byte) whole.
   const bool text = request.kind == TargetKind::kText;
+  LineOrderedSpool laterTokenMessages(make);  // of typed text; first on their lines
   LineOrderedSpool translationMessages(make);
   DiagnosticSpool targetMessages(make);
   // The text target goes out through a channel, as the passes write theirs.
@@ -341,12 +304,13 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     if (text) {
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
-    } else {
+    } else if (program.size() <= kMaxTi89TextBytes) {
+      // More lines than a program file holds bytes are too many: none of them is kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes));
+  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
@@ -358,18 +322,25 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     }
     badMenu = translateStatements(
         t, *statements, lines, prologue,
-        [&](std::vector<std::string>& statementLines, long line, std::string_view) {
+        [&](std::vector<std::string>& statementLines, long line, std::string_view,
+            const LineSources& sources) {
           if (!prologueWritten) {
             for (std::string& l : prologue) put(std::move(l), 0);
             prologueWritten = true;
           }
-          for (std::string& l : statementLines) put(std::move(l), line);
+          for (std::size_t k = 0; k < statementLines.size(); ++k) {
+            put(std::move(statementLines[k]), sources.of(k, line));
+          }
+          for (const port::Message& l : t.laterTokens()) {
+            laterTokenMessages.add(Diagnostic{l.line, false, port::messageText(l)});
+          }
           for (const port::Message& w : t.warnings()) {
-            translationMessages.add(Diagnostic{w.line, false, w.text});
+            translationMessages.add(Diagnostic{w.line, false, port::messageText(w)});
           }
           for (const port::Message& n : t.notes()) {
-            translationMessages.add(Diagnostic{n.line, false, n.text, true});
+            translationMessages.add(Diagnostic{n.line, false, port::messageText(n), true});
           }
+          for (const port::Message& e : t.errors()) error(e.line, e.text);
           t.clearMessages();
         });
     for (std::size_t i = 0; i < kFooterLines; ++i) {
@@ -398,7 +369,8 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
@@ -423,8 +395,9 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
   std::vector<DiagnosticSpool::Reader> lists;
-  for (DiagnosticSpool* list :
-       {&translationMessages.sorted(), &errorMessages, &tokenMessages, &targetMessages}) {
+  // A token of a later model is read before anything else is done with its line.
+  for (DiagnosticSpool* list : {&laterTokenMessages.sorted(), &tokenMessages,
+                                &translationMessages.sorted(), &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();
@@ -438,6 +411,15 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
                                  const std::vector<Diagnostic>* tokenWarnings, bool notes) {
   ConvertOptions options;
   options.notes = notes;
+  return convertTranslated(std::move(sourceText), inputName, outputName, kind, variableName,
+                           tokenWarnings, options);
+}
+
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings,
+                                 const ConvertOptions& options) {
   return convertWithFilesInMemory(
       std::move(sourceText),
       ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
@@ -446,32 +428,60 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
 
 namespace {
 
-// The exact conversion's warnings, each given to found(line, text, statement number); the
-// statement number is 0 after the last statement. The translation's messages are taken after
-// each statement and then forgotten.
+// The exact conversion's warnings and the statements it cannot take (a statement nested too
+// deeply), each given to found(line, text, statement number, is an error); the statement number
+// is 0 after the last statement. The translation's messages are taken after each statement and
+// then forgotten; those of one source line are held until the next line's come, so that the
+// warnings for tokens of later models go first on their line, as a program file's reader gives
+// them.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
   port::Translation t(optionsFor(typedText, true));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
+  struct Finding {
+    long line;
+    std::string text;
+    long index;
+    bool isError;
+  };
+  std::vector<Finding> later;  // of the line held
+  std::vector<Finding> others;
+  long heldLine = 0;
+  auto flush = [&] {
+    for (std::vector<Finding>* held : {&later, &others}) {
+      for (Finding& f : *held) found(f.line, std::move(f.text), f.index, f.isError);
+      held->clear();
+    }
+  };
   long index = 0;
   translateStatements(
       t, statementFile, lines, prologue,
-      [&](std::vector<std::string>&, long, std::string_view statement) {
+      [&](std::vector<std::string>&, long line, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
-        for (const port::Message& w : t.warnings()) found(w.line, w.text, index);
+        if (line != heldLine) flush();
+        heldLine = line;
+        for (const port::Message& l : t.laterTokens()) {
+          later.push_back({l.line, port::messageText(l), index, false});
+        }
+        for (const port::Message& e : t.errors()) others.push_back({e.line, e.text, index, true});
+        for (const port::Message& w : t.warnings()) {
+          others.push_back({w.line, port::messageText(w), index, false});
+        }
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
-          const bool again = lastNote && lastNote->line == note.line && lastNote->text == note.text;
+          const bool again = lastNote && lastNote->line == note.line && lastNote->rule == note.rule;
           lastNote = note;
-          const port::Rule* rule = ruleOfNote(note.text);
-          if (rule == nullptr || exactAlreadyRight(rule->id, statement, typedText) || again) {
+          const port::Rule& rule = port::rule(note.rule);
+          if (again || (rule.exactAlreadyRight != nullptr &&
+                        rule.exactAlreadyRight(withoutLeadingColons(statement), typedText))) {
             continue;
           }
-          found(note.line, exactWarningText(*rule), index);
+          others.push_back({note.line, exactWarningText(rule), index, false});
         }
         t.clearMessages();
       });
+  flush();
 }
 
 }  // namespace
@@ -479,9 +489,10 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
 std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const SourceMap& lines,
                                       bool typedText) {
   std::vector<Diagnostic> found;
-  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
-    found.push_back(Diagnostic{line, false, std::move(text)});
-  });
+  exactFindings(statementFile, lines, typedText,
+                [&found](long line, std::string text, long, bool isError) {
+                  found.push_back(Diagnostic{line, isError, std::move(text)});
+                });
   auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
   std::stable_sort(found.begin(), found.end(), byLine);
   return found;
@@ -489,19 +500,21 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
                    const std::function<void(Diagnostic)>& found) {
-  exactFindings(statementFile, lines, typedText, [&found](long line, std::string text, long) {
-    found(Diagnostic{line, false, std::move(text)});
-  });
+  exactFindings(statementFile, lines, typedText,
+                [&found](long line, std::string text, long, bool isError) {
+                  found(Diagnostic{line, isError, std::move(text)});
+                });
 }
 
 long statementsToTranslate(std::string_view statementFile, bool typedText) {
   SourceMap none;
   long count = 0;
   long last = -1;
-  exactFindings(statementFile, none, typedText, [&](long, const std::string&, long statement) {
-    if (statement != last) ++count;
-    last = statement;
-  });
+  exactFindings(statementFile, none, typedText,
+                [&](long, const std::string&, long statement, bool) {
+                  if (statement != last) ++count;
+                  last = statement;
+                });
   return count;
 }
 

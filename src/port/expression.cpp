@@ -1,6 +1,9 @@
 #include "port/expression.h"
 
+#include <algorithm>
 #include <array>
+
+#include "base/utf8_text.h"
 
 namespace quorlen::port {
 
@@ -223,15 +226,43 @@ constexpr std::string_view kTi89Constants[] = {"\xCF\x80", "\xE2\x84\xAF", "\xF0
 
 // ---- the parser ----
 
+// Thrown inside the parser when an expression nests deeper than kMaxNesting.
+struct TooDeep {};
+
 class Parser {
  public:
   Parser(std::span<const Lexeme> x, std::size_t pos, Expression& e) : x_(x), pos_(pos), e_(e) {}
 
   std::size_t pos() const { return pos_; }
 
-  NodeId expression() { return orLevel(); }
+  NodeId expression() {
+    const Level level(*this);
+    return orLevel();
+  }
 
  private:
+  // One more level of the parser's own recursion while it lives.
+  class Level {
+   public:
+    explicit Level(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) throw TooDeep{};
+    }
+    ~Level() { --p_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+  // Every node with children goes in through here: a left chain (1+1+…+1, 1!!…!) deepens the
+  // tree without deepening the parser.
+  NodeId add(Node n, std::span<const NodeId> kids) {
+    const NodeId id = e_.add(std::move(n), kids);
+    if (e_[id].depth > kMaxNesting) throw TooDeep{};
+    return id;
+  }
+
   const Lexeme* peek() const { return pos_ < x_.size() ? &x_[pos_] : nullptr; }
   bool at(LexKind k) const { return pos_ < x_.size() && x_[pos_].kind == k; }
   bool atOp(Op op) const { return at(LexKind::kBinary) && x_[pos_].op == op; }
@@ -244,7 +275,7 @@ class Parser {
     n.op = op;
     n.type = binaryType(op, e_[a].type, e_[b].type);
     const NodeId kids[] = {a, b};
-    return e_.add(std::move(n), kids);
+    return add(std::move(n), kids);
   }
 
   static Type binaryType(Op op, Type a, Type b) {
@@ -295,6 +326,7 @@ class Parser {
   NodeId notLevel() {
     if (!at(LexKind::kPrefixNot)) return relation();
     ++pos_;
+    const Level level(*this);
     const NodeId operand = notLevel();
     if (operand == kFailed) return kFailed;
     return unary(Op::kNot, operand, Type::kBoolean);
@@ -355,6 +387,7 @@ class Parser {
   NodeId negation() {
     if (!at(LexKind::kNegate)) return power();
     ++pos_;
+    const Level level(*this);
     const NodeId operand = negation();
     if (operand == kFailed) return kFailed;
     return unary(Op::kNegate, operand, asValue(e_[operand].type));
@@ -387,7 +420,7 @@ class Parser {
       n.type = asValue(e_[operand].type);
       ++pos_;
       const NodeId kids[] = {operand};
-      operand = e_.add(std::move(n), kids);
+      operand = add(std::move(n), kids);
     }
     return operand;
   }
@@ -398,7 +431,7 @@ class Parser {
     n.op = op;
     n.type = type;
     const NodeId kids[] = {operand};
-    return e_.add(std::move(n), kids);
+    return add(std::move(n), kids);
   }
 
   // Comma-separated expressions up to the closing lexeme; true when it was written.
@@ -434,7 +467,7 @@ class Parser {
     bool failed = false;
     n.closed = items(close, kids, failed);
     if (failed) return kFailed;
-    return e_.add(std::move(n), kids);
+    return add(std::move(n), kids);
   }
 
   NodeId primary() {
@@ -483,7 +516,7 @@ class Parser {
           return kFailed;
         }
         const NodeId kids[] = {inner};
-        return e_.add(std::move(n), kids);
+        return add(std::move(n), kids);
       }
       case LexKind::kOpenBrace:
         ++pos_;
@@ -495,6 +528,7 @@ class Parser {
         return matrix();
       case LexKind::kNegate: {
         ++pos_;
+        const Level level(*this);
         const NodeId operand = power();
         if (operand == kFailed) return kFailed;
         return unary(Op::kNegate, operand, asValue(e_[operand].type));
@@ -527,7 +561,7 @@ class Parser {
     } else {
       return kFailed;
     }
-    return e_.add(std::move(m), rows);
+    return add(std::move(m), rows);
   }
 
   NodeId name(const Lexeme& x) {
@@ -559,7 +593,7 @@ class Parser {
       index.type = ti83 ? element : Type::kUnknown;
       index.closed = items(close, kids, failed);
       if (failed || kids.size() < 2) return kFailed;
-      return e_.add(std::move(index), kids);
+      return add(std::move(index), kids);
     }
     return e_.add(std::move(n));
   }
@@ -627,6 +661,7 @@ class Parser {
   std::span<const Lexeme> x_;
   std::size_t pos_;
   Expression& e_;
+  std::uint32_t depth_ = 0;
 };
 
 // ---- the printer ----
@@ -984,6 +1019,8 @@ class Printer {
 NodeId Expression::add(Node node, std::span<const NodeId> children) {
   node.first = static_cast<std::uint32_t>(kids_.size());
   node.count = static_cast<std::uint32_t>(children.size());
+  node.depth = 1;
+  for (NodeId child : children) node.depth = std::max(node.depth, nodes_[child].depth + 1);
   kids_.insert(kids_.end(), children.begin(), children.end());
   return add(std::move(node));
 }
@@ -1068,14 +1105,18 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       out.push_back(x);
       continue;
     }
-    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts("\\theta\\")) {
+    // Δ begins a TI-89 name (Δx, Δtbl, ΔList), and ▸ stands inside one (R▸Pr, P▸Rx).
+    constexpr std::string_view kDelta = "\xCE\x94", kConversion = "\xE2\x96\xB8";
+    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts("\\theta\\") || starts(kDelta)) {
       while (i < s.size()) {
         if (isAsciiLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '_') {
           ++i;
-        } else if (starts(kTheta)) {
+        } else if (starts(kTheta) || starts(kDelta)) {
           i += 2;
         } else if (starts("\\theta\\")) {
           i += 7;
+        } else if (i > begin && starts(kConversion)) {
+          i += kConversion.size();
         } else {
           break;
         }
@@ -1125,9 +1166,10 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       }
     }
     if (!found) {
+      // A character of no TI-89 form, whole, so that a message can name it.
       x.kind = LexKind::kOther;
-      x.text = s.substr(i, 1);
-      ++i;
+      x.text = s.substr(i, characterLength(s, i));
+      i += x.text.size();
     }
     out.push_back(x);
   }
@@ -1135,8 +1177,16 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
 
 ParseResult parseExpression(std::span<const Lexeme> x, std::size_t& pos, Expression& e) {
   const std::size_t start = pos;
+  const Expression::Mark before = e.mark();
   Parser parser(x, pos, e);
-  const NodeId node = parser.expression();
+  bool tooDeep = false;
+  NodeId node = kFailed;
+  try {
+    node = parser.expression();
+  } catch (const TooDeep&) {
+    tooDeep = true;
+    e.rewind(before);  // the nodes of the part read are of no use
+  }
   if (node != kFailed) {
     pos = parser.pos();
     return {node, true};
@@ -1170,7 +1220,7 @@ ParseResult parseExpression(std::span<const Lexeme> x, std::size_t& pos, Express
     raw.text = std::string(text);
   }
   pos = end;
-  return {e.add(std::move(raw)), false};
+  return {e.add(std::move(raw)), false, tooDeep};
 }
 
 void printExpression(const Expression& e, NodeId node, Spelling spelling, std::string& out) {

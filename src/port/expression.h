@@ -64,7 +64,8 @@ struct Node {
   TokenCode code = 0;  // the TI-83 Plus token it came from (names, calls, postfix), else 0
   std::uint32_t first = 0;
   std::uint32_t count = 0;
-  std::string text;  // the TI-89 spelling where set; otherwise it follows from `code`
+  std::uint32_t depth = 1;  // the levels of the tree it heads: 1 for a leaf
+  std::string text;         // the TI-89 spelling where set; otherwise it follows from `code`
 };
 
 // How the printer writes the store arrow, theta and the not-equal sign: as the TI-89 text
@@ -93,6 +94,17 @@ class Expression {
   NodeId child(NodeId id, std::size_t k) const { return kids_[nodes_[id].first + k]; }
   void setChild(NodeId id, std::size_t k, NodeId to) { kids_[nodes_[id].first + k] = to; }
   std::size_t size() const { return nodes_.size(); }
+
+  // Where the nodes end now; rewind() drops every node added after it.
+  struct Mark {
+    std::size_t nodes = 0;
+    std::size_t kids = 0;
+  };
+  Mark mark() const { return {nodes_.size(), kids_.size()}; }
+  void rewind(Mark m) {
+    nodes_.resize(m.nodes);
+    kids_.resize(m.kids);
+  }
 
  private:
   std::vector<Node> nodes_;
@@ -137,13 +149,20 @@ void lexTokens(std::string_view statement, std::span<const Token> tokens, std::v
 // The lexemes of TI-89 text as the printer writes it (either spelling).
 void lexTi89(std::string_view text, std::vector<Lexeme>& out);
 
+// The deepest tree the parser builds, and the deepest brackets and prefixes it reads: far more
+// than any program nests, and few enough that the readers and writers of a tree, which recurse
+// along it, stay well within a worker thread's stack. A deeper expression is not read.
+constexpr std::uint32_t kMaxNesting = 400;
+
 // Parses lexemes [pos, end) as one expression into `e`. Stops before a comma, closing bracket
 // or store arrow that is not its own, and at `end`. `pos` moves past what was read. A closing
 // bracket left out before a store arrow or the end is supplied (the node's `closed` is false).
-// What does not parse becomes one kRaw node of the lexemes up to the stop, and `ok` is false.
+// What does not parse becomes one kRaw node of the lexemes up to the stop, and `ok` is false;
+// `tooDeep` too when it nests deeper than kMaxNesting.
 struct ParseResult {
   NodeId node = 0;
   bool ok = true;
+  bool tooDeep = false;
 };
 ParseResult parseExpression(std::span<const Lexeme> lexemes, std::size_t& pos, Expression& e);
 

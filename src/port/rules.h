@@ -1,52 +1,26 @@
-// The table of translation rules: one row for each thing the TI-89 does otherwise, in the order
-// of how many lines of real programs each puts right.
+// The rules of the translation by their ids, in the order of port/rules/list.h.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <span>
 
-#include "port/expression.h"
+#include "port/rules/list.h"
 
 namespace quorlen::port {
 
-class Context;
+struct Rule;
 
-enum class RuleId : std::uint8_t {
-  kReading,  // not a translation: a statement the reader could not take apart
-  kBrackets,
-  kOutput,
-  kLists,
-  kGraph,
-  kKeys,
-  kConditions,
-  kRepeat,
-  kLabels,
-  kText,
-  kRandom,
-  kStrings,
-  kDisp,
-  kMatrices,
-  kSmall,
-  kCharacters,
-};
-constexpr std::size_t kRuleCount = 16;
+#define QUORLEN_RULE_ID(name, Name) k##Name,
+enum class RuleId : std::uint8_t { QUORLEN_RULES(QUORLEN_RULE_ID) };
+#undef QUORLEN_RULE_ID
 
-struct Rule {
-  RuleId id;
-  std::string_view name;     // as warnings and notes end: "[keys]"
-  std::string_view matches;  // what it looks for
-  std::string_view writes;   // what it writes instead (the note of --verbose)
-  std::string_view mustNot;  // where it leaves a statement alone
-  std::string_view example;  // TI-83 Plus -> TI-89
-  // Rewrites one node of an expression after its children (returns the node to use), or null.
-  NodeId (*rewrite)(Context&, NodeId);
-  // Writes a whole statement it takes (returns false when it does not take it), or null.
-  bool (*statement)(Context&);
-};
+#define QUORLEN_RULE_COUNT(name, Name) +1
+constexpr std::size_t kRuleCount = 0 QUORLEN_RULES(QUORLEN_RULE_COUNT);
+#undef QUORLEN_RULE_COUNT
 
 // Every rule, in the order they apply.
-const std::array<Rule, kRuleCount>& rules();
+std::span<const Rule* const> rules();
 
 const Rule& rule(RuleId id);
 

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "base/utf8_text.h"
+#include "port/rule.h"
 #include "port/rules.h"
+#include "port/rules/rule_parts.h"
 #include "port/translation_context.h"
-#include "port/warnings.h"
 
 namespace quorlen::port {
 
@@ -25,6 +27,12 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+ParseResult parse(Context& c, std::size_t& pos) {
+  const ParseResult r = parseExpression(c.state.lexemes, pos, c.e);
+  c.st.tooDeep = c.st.tooDeep || r.tooDeep;
+  return r;
+}
+
 // Comma-separated expressions from `pos`; true when a closing parenthesis ended them.
 bool readArguments(Context& c, std::size_t& pos) {
   const std::vector<Lexeme>& x = c.state.lexemes;
@@ -34,7 +42,7 @@ bool readArguments(Context& c, std::size_t& pos) {
       ++pos;
       return true;
     }
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     c.st.args.push_back(r.node);
     if (pos < x.size() && x[pos].kind == LexKind::kComma) {
       ++pos;
@@ -57,8 +65,10 @@ bool parseStatement(Context& c) {
   st.target.reset();
   st.hasThen = false;
   st.ok = true;
+  st.tooDeep = false;
   st.rest = {};
   st.chainedAt = 0;
+  st.name.clear();
   c.e.clear();
   readTokens(c.text, s.options.reading, s.tokens);
   lexTokens(c.text, s.tokens, s.lexemes);
@@ -79,7 +89,7 @@ bool parseStatement(Context& c) {
       readArguments(c, pos);
     } else if (command.text.ends_with(' ')) {
       while (pos < x.size() && x[pos].kind != LexKind::kStore) {
-        const ParseResult r = parseExpression(x, pos, c.e);
+        const ParseResult r = parse(c, pos);
         st.args.push_back(r.node);
         if (pos < x.size() && x[pos].kind == LexKind::kComma) {
           ++pos;
@@ -96,31 +106,42 @@ bool parseStatement(Context& c) {
       }
     }
   } else {
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.args.push_back(r.node);
   }
   if (pos < x.size() && x[pos].kind == LexKind::kStore) {
     ++pos;
-    const ParseResult r = parseExpression(x, pos, c.e);
+    const ParseResult r = parse(c, pos);
     st.target = r.node;
   }
   // Only an expression stores its value; a command followed by → does not read.
-  st.ok = pos == x.size() && (st.command == 0 || !st.target);
+  st.ok = pos == x.size() && (st.command == 0 || !st.target) && !st.tooDeep;
   return true;
 }
 
-using Rewrite = NodeId (*)(Context&, NodeId);
+// The rules' hooks of one kind, in the order of the rules.
+template <typename Hook>
+std::vector<Hook> hooksOf(Hook Rule::*hook) {
+  std::vector<Hook> out;
+  for (const Rule* r : rules()) {
+    if (r->*hook != nullptr) out.push_back(r->*hook);
+  }
+  return out;
+}
 
-// The rules' node rewrites, in the table's order.
-const std::vector<Rewrite>& rewrites() {
-  static const std::vector<Rewrite> hooks = [] {
-    std::vector<Rewrite> out;
-    for (const Rule& r : rules()) {
-      if (r.rewrite != nullptr) out.push_back(r.rewrite);
-    }
-    return out;
-  }();
-  return hooks;
+struct Hooks {
+  std::vector<decltype(Rule::survey)> survey = hooksOf(&Rule::survey);
+  std::vector<decltype(Rule::prologue)> prologue = hooksOf(&Rule::prologue);
+  std::vector<decltype(Rule::before)> before = hooksOf(&Rule::before);
+  std::vector<decltype(Rule::rewrite)> rewrite = hooksOf(&Rule::rewrite);
+  std::vector<decltype(Rule::prepare)> prepare = hooksOf(&Rule::prepare);
+  std::vector<decltype(Rule::statement)> statement = hooksOf(&Rule::statement);
+  std::vector<decltype(Rule::finish)> finish = hooksOf(&Rule::finish);
+};
+
+const Hooks& hooks() {
+  static const Hooks all;
+  return all;
 }
 
 NodeId rewriteTree(Context& c, NodeId id) {
@@ -128,7 +149,7 @@ NodeId rewriteTree(Context& c, NodeId id) {
     const NodeId child = rewriteTree(c, c.e.child(id, k));
     c.e.setChild(id, k, child);
   }
-  for (auto* rewrite : rewrites()) id = rewrite(c, id);
+  for (auto* rewrite : hooks().rewrite) id = rewrite(c, id);
   return id;
 }
 
@@ -148,7 +169,9 @@ std::string commandName(TokenCode command) {
 void writeStatement(Context& c) {
   const Statement& st = c.st;
   std::string line;
-  const std::string name = st.command == 0 ? std::string() : commandName(st.command);
+  const std::string name = st.command == 0   ? std::string()
+                           : st.name.empty() ? commandName(st.command)
+                                             : st.name;
   if (st.command != 0 && (name.empty() || !((name[0] >= 'A' && name[0] <= 'Z') ||
                                             (name[0] >= 'a' && name[0] <= 'z')))) {
     // A token that is no word cannot begin a statement (a character such as ";").
@@ -160,19 +183,19 @@ void writeStatement(Context& c) {
     return;
   }
   if (st.command == 0) {
-    if (!st.args.empty()) c.printTo(rulework::value(c, st.args[0]), line);
+    if (!st.args.empty()) c.printTo(value(c, st.args[0]), line);
   } else if (st.command == code::kIf || st.command == code::kWhile) {
     line = commandName(st.command);
     if (!st.args.empty()) {
       line += ' ';
-      c.printTo(rulework::condition(c, st.args[0]), line);
+      c.printTo(condition(c, st.args[0]), line);
     }
     if (st.hasThen) line += " Then";
   } else {
-    line = commandName(st.command);
+    line = name;
     for (std::size_t k = 0; k < st.args.size(); ++k) {
       line += k == 0 ? " " : ",";
-      c.printTo(rulework::value(c, st.args[k]), line);
+      c.printTo(value(c, st.args[k]), line);
     }
   }
   if (st.target) {
@@ -207,11 +230,6 @@ bool opensBlockAsWritten(const Context& c) {
 std::string_view repeatCondition(std::string_view statement) {
   const std::size_t at = statement.find("Repeat");
   return at == std::string_view::npos ? std::string_view() : trimmed(statement.substr(at + 6));
-}
-
-bool opensBlock(const Statement& st) {
-  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
-         st.command == code::kWhile || st.command == code::kRepeat;
 }
 
 void closeBlock(Context& c) {
@@ -265,6 +283,10 @@ void translateParsed(Context& c) {
     } else {
       c.emit(escaped(c.text, s.options.spelling));
     }
+    if (st.tooDeep) {
+      s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
+      return;
+    }
     c.warn(RuleId::kReading,
            "the statement cannot be read as the calculator reads it; left as "
            "written: " +
@@ -281,9 +303,10 @@ void translateParsed(Context& c) {
     }
   }
   rewriteAll(c);
+  for (auto* prepare : hooks().prepare) prepare(c);
   bool taken = false;
-  for (const Rule& r : rules()) {
-    if (r.statement != nullptr && r.statement(c)) {
+  for (auto* statement : hooks().statement) {
+    if (statement(c)) {
       taken = true;
       break;
     }
@@ -295,22 +318,6 @@ void translateParsed(Context& c) {
   }
   if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}, c.line});
   if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
-}
-
-// The first token of the statement that only later models have, or null.
-const Ti83Token* laterToken(const std::vector<Token>& tokens) {
-  static const std::vector<bool> later = [] {
-    std::vector<bool> codes(65536, false);
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      const Ti83Token* row = tokenRow(static_cast<TokenCode>(c));
-      codes[c] = row != nullptr && row->model != "TI-83+";
-    }
-    return codes;
-  }();
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
-  }
-  return nullptr;
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
@@ -328,34 +335,18 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
   }
 }
 
-constexpr const char* kKeyFunction[] = {
-    "Define k83(c)=Func",
-    "Local i,a,b",
-    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}\001a",
-    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\001b",
-    "For i,1,dim(a)",
-    "If c=a[i]",
-    "Return b[i]",
-    "EndFor",
-    "Return when(c=0,0,1000+c)",
-    "EndFunc",
-};
-
-constexpr const char* kResizeFunction[] = {
-    "Define rsz83(l,n)=Func",
-    "If n\342\211\244dim(l)",  // ≤
-    "Return left(l,n)",       "Return augment(l,newList(n-dim(l)))", "EndFunc",
-};
-
 }  // namespace
 
 // ---- Context ----
 
+bool opensBlock(const Statement& st) {
+  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
+         st.command == code::kWhile || st.command == code::kRepeat;
+}
+
 void Context::warn(RuleId id, std::string message) {
-  message += " [";
-  message += rule(id).name;
-  message += ']';
-  state.warnings.push_back(Message{line, std::move(message)});
+  // A message quotes the program, whose bytes need not all be characters.
+  state.warnings.push_back(Message{line, id, MessageKind::kWarning, validUtf8(message)});
 }
 
 std::string Context::print(NodeId id) const {
@@ -480,44 +471,23 @@ void Translation::survey(std::string_view statement) {
   State& s = *state_;
   readTokens(statement, s.options.reading, s.tokens);
   lexTokens(statement, s.tokens, s.lexemes);
-  rulework::survey(s, s.lexemes);
+  for (auto* survey : hooks().survey) survey(s, s.lexemes);
 }
 
 void Translation::prologue(std::vector<std::string>& out) {
   State& s = *state_;
-  bool keyVariables = false;
-  for (const KeyVariable& k : s.keys) {
-    if (k.fromGetKey && k.otherwise) s.getKeyOtherwise = true;
-    keyVariables = keyVariables || k.fromGetKey;
-  }
-  s.needsK83 = s.getKeyOtherwise;
-  s.keyCodes = !s.needsK83;
-  (void)keyVariables;
   out.emplace_back(kCreditComment);
-  if (!s.needsK83 && !s.resizes) return;
+  Prologue p;
+  p.arrow = s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  for (auto* prologue : hooks().prologue) prologue(s, p);
+  if (p.locals.empty()) return;
   std::string local = "Local ";
-  if (s.needsK83) local += "k83";
-  if (s.resizes) local += s.needsK83 ? ",rsz83" : "rsz83";
+  for (std::size_t i = 0; i < p.locals.size(); ++i) {
+    if (i > 0) local += ',';
+    local += p.locals[i];
+  }
   out.push_back(std::move(local));
-  const std::string_view arrow =
-      s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
-  auto add = [&](std::string_view line) {
-    std::string text;
-    for (char ch : line) {
-      if (ch == '\x01') {
-        text += arrow;
-      } else {
-        text += ch;
-      }
-    }
-    out.push_back(std::move(text));
-  };
-  if (s.needsK83) {
-    for (const char* line : kKeyFunction) add(line);
-  }
-  if (s.resizes) {
-    for (const char* line : kResizeFunction) add(line);
-  }
+  for (std::string& line : p.lines) out.push_back(std::move(line));
 }
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
@@ -527,16 +497,15 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     s.guardedMenu = false;
   }
   const std::size_t warningsBefore = s.warnings.size();
+  const std::size_t laterBefore = s.laterTokens.size();
+  s.carried.clear();
   Context c(s, statement, line, out);
   if (!parseStatement(c)) return;
-  if (s.options.laterTokens) {
-    if (const Ti83Token* later = laterToken(s.tokens)) {
-      c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
-    }
-  }
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
+    // The If's line holds the condition, also when its Then joins it.
+    s.carried.push_back(s.pendingIfLine);
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
       s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
@@ -544,26 +513,16 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     }
     c.emit(std::move(pending));
   }
-  if (s.pendingSkip) {
-    std::string skip = std::move(*s.pendingSkip);
-    s.pendingSkip.reset();
-    const TokenCode k = c.st.command;
-    if (k == code::kThen || k == code::kElse || k == code::kEnd || opensBlock(c.st)) {
-      Context earlier(s, statement, s.pendingSkipLine, out);
-      earlier.warn(RuleId::kSmall,
-                   "IS>( and DS<( skip the next statement, which here is a block's; the skip is "
-                   "left out");
-    } else {
-      c.emit(std::move(skip));
-    }
-  }
+  for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
   if (c.st.chainedAt != 0) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
+    std::vector<long> carried = std::move(s.carried);
     translate(first, line, out);
     translate(rest, line, out);
+    s.carried = std::move(carried);
     return;
   }
   // An If alone waits: a Then may follow as a statement of its own.
@@ -583,15 +542,15 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
   }
-  if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
+  if (c.applied.any() || s.warnings.size() != warningsBefore ||
+      s.laterTokens.size() != laterBefore) {
+    ++s.changed;
+  }
   if (s.options.notes) {
-    for (const Rule& r : rules()) {
-      if (c.applied.test(static_cast<std::size_t>(r.id))) {
-        std::string text(r.writes);
-        text += " [";
-        text += r.name;
-        text += ']';
-        s.notes.push_back(Message{line, std::move(text)});
+    for (std::size_t k = 0; k < kRuleCount; ++k) {
+      if (c.applied.test(k)) {
+        const auto id = static_cast<RuleId>(k);
+        s.notes.push_back(Message{line, id, MessageKind::kNote, std::string(rule(id).writes)});
       }
     }
   }
@@ -599,22 +558,22 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
-  // The If (or the skip of IS>( and DS<() guards the whole menu: its dialog and its jumps.
-  for (std::optional<std::string>* guard : {&s.pendingIf, &s.pendingSkip}) {
-    if (*guard) {
-      out.push_back(std::move(**guard) + " Then");
-      guard->reset();
-      s.guardedMenu = true;
-    }
+  s.carried.clear();
+  // An If guards the whole menu: its dialog and its jumps, up to an EndIf.
+  if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
+    out.push_back(std::move(*s.pendingIf) + " Then");
+    s.pendingIf.reset();
+    s.guardedMenu = true;
   }
   if (line.starts_with("Goto ")) {
-    const std::string target = rulework::label(trimmed(line.substr(5)));
+    const std::string target = label(trimmed(line.substr(5)));
     out.push_back("Goto " + target);
     // Only a label that begins with a digit changes; small letters name the same label.
     const std::string_view written = trimmed(line.substr(5));
     if (s.options.notes && !written.empty() && written[0] >= '0' && written[0] <= '9') {
-      s.notes.push_back(
-          Message{lineNumber, std::string(rule(RuleId::kLabels).writes) + " [labels]"});
+      s.notes.push_back(Message{lineNumber, RuleId::kLabels, MessageKind::kNote,
+                                std::string(rule(RuleId::kLabels).writes)});
     }
     return;
   }
@@ -627,12 +586,21 @@ void Translation::finish(std::vector<std::string>& out) {
     out.push_back("EndIf");
     s.guardedMenu = false;
   }
+  s.carried.clear();
   if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
-  // A skip with no statement after it skips nothing.
-  s.pendingSkip.reset();
+  for (auto* finish : hooks().finish) finish(s, out);
+}
+
+std::string messageText(const Message& message) {
+  std::string text = message.text;
+  text += " [";
+  text += rule(message.rule).name;
+  text += ']';
+  return text;
 }
 
 const std::vector<Message>& Translation::warnings() const {
@@ -641,9 +609,26 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+const std::vector<long>& Translation::carriedLines() const {
+  return state_->carried;
+}
+const std::vector<Message>& Translation::errors() const {
+  return state_->errors;
+}
+const std::vector<Message>& Translation::laterTokens() const {
+  return state_->laterTokens;
+}
 void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
+  state_->errors.clear();
+  state_->laterTokens.clear();
+}
+
+std::string tooDeepText() {
+  return "nested too deeply: an expression here goes more than " + std::to_string(kMaxNesting) +
+         " levels deep (brackets within brackets, or a chain of operators); write it in parts "
+         "with variables";
 }
 long Translation::changedStatements() const {
   return state_->changed;

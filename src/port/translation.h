@@ -3,30 +3,48 @@
 //
 // It streams in two walks over the program's statements (as the statement splitter writes them,
 // If and Then joined or not):
-//   Translation t(Reading::kText);
-//   for each statement: t.survey(statement);          // first walk: collects small facts
-//   t.prologue(lines);                                 // after "Prgm": the credit, local helpers
-//   for each statement: t.translate(statement, line, lines);  // or menuLine() for a dialog's
-//   t.finish(lines);                                   // before "EndPrgm"
-// Warnings end with their rule's name in brackets ("[keys]"); notes (when asked for) say what
-// each rule did on a line.
+//
+//   Translation t(TranslationOptions{Reading::kText});
+//   for (std::string_view s : statements) t.survey(s);  // first walk: collects small facts
+//   std::vector<std::string> lines;
+//   t.prologue(lines);  // after "Prgm": the credit, the local functions
+//   long line = 0;
+//   for (std::string_view s : statements) t.translate(s, ++line, lines);  // or menuLine()
+//   t.finish(lines);  // before "EndPrgm"
+//
+// Each message names its rule; messageText() writes it as the command line shows it ("… [keys]").
+// Notes (when asked for) say what each rule did on a line.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
+#include "port/rules.h"
 #include "port/tokens.h"
 
 namespace quorlen::port {
 
+enum class MessageKind : std::uint8_t {
+  kError,    // a statement that cannot be translated at all
+  kWarning,  // what the translation leaves to the user
+  kNote      // what a rule did (--verbose)
+};
+
 struct Message {
   long line = 0;  // the line number the caller gave with the statement
-  std::string text;
+  RuleId rule = RuleId::kReading;
+  MessageKind kind = MessageKind::kWarning;
+  std::string text;  // without the rule's name
 };
+
+// The message as the command line shows it: its text and its rule's name, "TEXT [RULE]".
+std::string messageText(const Message& message);
 
 // The comment that stands where the TI-83 Plus conversion writes its Disp of the credit.
 constexpr std::string_view kCreditComment = "\xC2\xA9 89 code by Orvane";
@@ -37,6 +55,14 @@ struct OpenBlock {
   long line = 0;
 };
 
+// The error of a statement whose expression nests deeper than kMaxNesting.
+std::string tooDeepText();
+
+// The warning for a token that only later models have (its text and first model), a warning of
+// the reading rule whatever the source: typed text (Translation::laterTokens()) or a program
+// file (whose reader finds them). It comes first among the messages of its line.
+std::string laterTokenWarning(std::string_view text, std::string_view model);
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;
@@ -44,6 +70,8 @@ struct TranslationOptions {
   // Warn on tokens that only later models have (in typed text; a program file's reader names
   // them itself).
   bool laterTokens = false;
+  // The calculator translated for: its screens and key codes.
+  Model model = Model::kTi89;
 };
 
 class Translation {
@@ -70,10 +98,21 @@ class Translation {
   // After the last statement: what still waits.
   void finish(std::vector<std::string>& out);
 
+  // The lines that the last translate(), menuLine() or finish() gave out first and that are an
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // line of each, in order. The lines after them are the statement's own.
+  const std::vector<long>& carriedLines() const;
+
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
-  // Forgets the warnings and notes given so far: a caller that takes them as they come keeps the
-  // memory of a long program small.
+  // With options.laterTokens: the warnings for tokens of later models in the statements, one for
+  // each token on a line.
+  const std::vector<Message>& laterTokens() const;
+  // Statements that cannot be translated at all: one nested deeper than kMaxNesting (kept as
+  // written, so that the rest of the program is translated as usual).
+  const std::vector<Message>& errors() const;
+  // Forgets the warnings, notes, errors and later tokens given so far: a caller that takes them as
+  // they come keeps the memory of a long program small.
   void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the

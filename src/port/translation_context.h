@@ -4,12 +4,14 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "port/expression.h"
+#include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"
 #include "port/translation.h"
@@ -23,14 +25,10 @@ struct Statement {
   std::optional<NodeId> target;  // after the store arrow
   bool hasThen = false;          // If ... Then on one line
   bool ok = true;                // every lexeme was read
+  bool tooDeep = false;          // an expression nests deeper than kMaxNesting (not ok)
   std::string_view rest;         // the text after the command (labels, program names)
   std::size_t chainedAt = 0;     // DelVar ADelVar B: where the next command begins, else 0
-};
-
-// What the first walk learns about a variable that may hold key codes (A-Z and θ).
-struct KeyVariable {
-  bool fromGetKey = false;
-  bool otherwise = false;  // stored from or used as something other than a key code
+  std::string name;              // the command's TI-89 name where a rule set one
 };
 
 struct Block {
@@ -40,25 +38,25 @@ struct Block {
   bool unread = false;    // a Repeat whose condition could not be read (kept as written)
 };
 
+// What a rule keeps from one statement to the next (see Translation::State::facts).
+struct RuleFacts {
+  virtual ~RuleFacts() = default;
+};
+
 struct Translation::State {
   TranslationOptions options;
-  // Facts of the first walk.
-  std::array<KeyVariable, 27> keys{};
-  bool getKeyOtherwise = false;  // a getKey used other than as a key code compared to literals
-  bool readsAns = false;
-  bool resizes = false;   // N→dim(L) other than growing by a count
-  bool keyCodes = false;  // literal key codes are mapped (no k83 needed)
-  bool needsK83 = false;
-  // The second walk.
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
-  std::optional<std::string> pendingSkip;  // the If that IS>( or DS<( puts before the next one
-  long pendingSkipLine = 0;
-  // A dialog and its jumps under an If (or a skip): the EndIf waits for the next statement.
+  std::vector<long> carried;  // the lines of the waiting lines the last call gave out
+  // A dialog and its jumps under an If: the EndIf waits for the next statement.
   bool guardedMenu = false;
   std::vector<Message> warnings;
   std::vector<Message> notes;
+  std::vector<Message> errors;
+  std::vector<Message> laterTokens;
+  long laterLine = 0;                  // the line of the last later-model tokens warned of
+  std::vector<std::string> laterSeen;  // their warnings
   long changed = 0;
   long strayEnd = 0;  // the first End that closed no block
   // Reused from statement to statement.
@@ -68,6 +66,18 @@ struct Translation::State {
   Expression expression;
   Statement statement;
   std::string scratch;
+
+  // The facts of the rule `id`, of the rule's own type (one that derives from RuleFacts), made
+  // the first time they are asked for.
+  template <typename Facts>
+  Facts& facts(RuleId id) {
+    std::unique_ptr<RuleFacts>& f = facts_[static_cast<std::size_t>(id)];
+    if (!f) f = std::make_unique<Facts>();
+    return static_cast<Facts&>(*f);
+  }
+
+ private:
+  std::array<std::unique_ptr<RuleFacts>, kRuleCount> facts_;
 };
 
 class Context {
@@ -89,7 +99,9 @@ class Context {
   std::vector<std::string>& out;
   std::bitset<kRuleCount> applied;  // the rules that changed something in this statement
 
+  // The rule changed something in this statement (a note of --verbose, once a line).
   void note(RuleId id) { applied.set(static_cast<std::size_t>(id)); }
+  // A warning of the rule on this statement's line.
   void warn(RuleId id, std::string message);
 
   std::string print(NodeId id) const;
@@ -99,6 +111,12 @@ class Context {
   // spelling.
   std::string escape(std::string_view raw) const;
   void emit(std::string written) { out.push_back(std::move(written)); }
+  // A line of the earlier statement on `sourceLine` that waited for this one, written in front of
+  // this statement's own lines (it keeps that statement's line in the messages about it).
+  void emitCarried(long sourceLine, std::string written) {
+    state.carried.push_back(sourceLine);
+    out.push_back(std::move(written));
+  }
 
   // Builders of new nodes.
   NodeId number(long value);
@@ -114,16 +132,7 @@ class Context {
   int keySlot(NodeId id) const;
 };
 
-// The parts of rules the translation itself calls.
-namespace rulework {
-// The condition form of a node (If, While, Repeat, and/or operands).
-NodeId condition(Context& c, NodeId id);
-// The value form: a true/false result as 1 or 0.
-NodeId value(Context& c, NodeId id);
-// A TI-89 label: digits first get "lbl", letters small.
-std::string label(std::string_view ti83);
-// The first walk's look at one statement's lexemes.
-void survey(Translation::State& s, std::span<const Lexeme> lexemes);
-}  // namespace rulework
+// A statement that opens a block: If … Then, For(, While, Repeat.
+bool opensBlock(const Statement& st);
 
 }  // namespace quorlen::port

@@ -68,11 +68,19 @@ TEST(Ti83TokenTable, HoldsEveryRowOfTheTableFile) {
   ASSERT_EQ(rows.size(), 809u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i][0]);
-    ASSERT_EQ(rows[i].size(), 4u);
+    ASSERT_EQ(rows[i].size(), 6u);
     EXPECT_EQ(hexOf(tokens[i].bytes), rows[i][0]);
     EXPECT_EQ(tokens[i].text, unescaped(rows[i][1]));
     EXPECT_EQ(tokens[i].ascii, unescaped(rows[i][2]));
     EXPECT_EQ(tokens[i].model, rows[i][3]);
+    const std::string& form = rows[i][4];
+    const Ti89Form kind = form == "-"      ? Ti89Form::kNotCommand
+                          : form == "rule" ? Ti89Form::kRule
+                          : form == "none" ? Ti89Form::kNone
+                                           : Ti89Form::kSpelling;
+    EXPECT_EQ(tokens[i].form, kind);
+    EXPECT_EQ(tokens[i].ti89, kind == Ti89Form::kSpelling ? unescaped(form) : "");
+    EXPECT_EQ(tokens[i].isFunction(), rows[i][5] != "-");
   }
 }
 

@@ -186,6 +186,47 @@ TEST(ExpressionTest, PrintedExpressionsParseBack) {
   EXPECT_GT(parsed, 3000);
 }
 
+// Every way of nesting reads up to kMaxNesting levels and prints them; one level more is kept as
+// written, whole, and marked too deep, without the nodes of the part read.
+TEST(ExpressionTest, NestingStopsAtTheLimit) {
+  const struct {
+    const char* before;  // repeated in front of "1"
+    const char* after;   // repeated after it
+  } kinds[] = {{"(", ""},  {"{", ""}, {"sin(", ""}, {"not(", ""},   {"L₁(", ""}, {"1+", ""},
+               {"2^", ""}, {"⁻", ""}, {"", "!"},    {"1 and ", ""}, {"", "²"}};
+  for (const auto& k : kinds) {
+    for (const std::uint32_t n : {kMaxNesting - 1, kMaxNesting}) {
+      std::string source;
+      for (std::uint32_t i = 0; i < n; ++i) source += k.before;
+      source += '1';
+      for (std::uint32_t i = 0; i < n; ++i) source += k.after;
+      std::vector<Token> tokens;
+      std::vector<Lexeme> lexemes;
+      readTokens(source, Reading::kText, tokens);
+      lexTokens(source, tokens, lexemes);
+      Expression e;
+      std::size_t pos = 0;
+      const ParseResult r = parseExpression(lexemes, pos, e);
+      const bool deeper = n == kMaxNesting;
+      SCOPED_TRACE(std::string(k.before) + "1" + k.after + (deeper ? " one too deep" : " at most"));
+      EXPECT_EQ(r.tooDeep, deeper);
+      EXPECT_EQ(pos, lexemes.size());
+      std::string printed;
+      printExpression(e, r.node, Spelling::kCharacters, printed);
+      if (deeper) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[r.node].kind, NodeKind::kRaw);
+        EXPECT_EQ(printed, source);
+      } else {
+        EXPECT_TRUE(r.ok);
+        EXPECT_LE(e[r.node].depth, kMaxNesting);
+        EXPECT_FALSE(printed.empty());
+      }
+    }
+  }
+}
+
 // Random token soup: whatever parses prints as text that parses back.
 TEST(ExpressionTest, RandomTokensThatParsePrintBack) {
   const char* pieces[] = {"A",     "2", "(", ")",  "+",  "-",   "*",    "^", "⁻",

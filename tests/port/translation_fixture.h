@@ -51,12 +51,16 @@ struct Translated {
   std::string lines;     // the TI-89 lines, one per line (without the prologue unless asked)
   std::string warnings;  // "LINE: text" each
   std::string notes;
+  std::string errors;  // "LINE: text" each
 };
 
 inline Translated translateStatements(const std::vector<std::string>& statements, Reading reading,
                                       bool prologue = false,
-                                      Spelling spelling = Spelling::kCharacters) {
-  Translation t(TranslationOptions{reading, spelling, true});
+                                      Spelling spelling = Spelling::kCharacters,
+                                      Model model = Model::kTi89) {
+  TranslationOptions options{reading, spelling, true};
+  options.model = model;
+  Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
@@ -67,16 +71,23 @@ inline Translated translateStatements(const std::vector<std::string>& statements
   t.finish(lines);
   Translated out;
   for (const std::string& line : lines) out.lines += line + "\n";
-  for (const Message& m : t.warnings())
-    out.warnings += std::to_string(m.line) + ": " + m.text + "\n";
-  for (const Message& m : t.notes()) out.notes += std::to_string(m.line) + ": " + m.text + "\n";
+  for (const Message& m : t.warnings()) {
+    out.warnings += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
+  for (const Message& m : t.notes()) {
+    out.notes += std::to_string(m.line) + ": " + messageText(m) + "\n";
+  }
+  for (const Message& m : t.errors()) {
+    out.errors += std::to_string(m.line) + ": " + m.text + "\n";
+  }
   return out;
 }
 
 // Typed text (any spelling of the token table).
 inline Translated translateText(std::string_view program, bool prologue = false,
-                                Spelling spelling = Spelling::kCharacters) {
-  return translateStatements(splitStatements(program), Reading::kText, prologue, spelling);
+                                Spelling spelling = Spelling::kCharacters,
+                                Model model = Model::kTi89) {
+  return translateStatements(splitStatements(program), Reading::kText, prologue, spelling, model);
 }
 
 // The program as a .8xp (`program` spelled in the table's texts), decoded as the convert

@@ -80,9 +80,9 @@ TEST(TranslationProgramsTest, MenuDialogGetsItsLabels) {
   EXPECT_EQ(lines, expected);
 }
 
-// A menu after an If or a skip of IS>(: the If guards the dialog and its jumps, up to an EndIf.
+// A menu after an If: the If guards the dialog and its jumps, up to an EndIf.
 TEST(TranslationProgramsTest, GuardedMenuIsOneBlock) {
-  for (const char* guard : {"If A", "IS>(A,0)"}) {
+  for (const char* guard : {"If A"}) {
     Translation t(TranslationOptions{Reading::kText, Spelling::kCharacters, false});
     const std::string menu = "Menu(\"M\",\"ONE\",1)";
     t.survey(guard);

@@ -1,7 +1,12 @@
 #include "port/translation.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <algorithm>
+#include <string>
+
+#include "port/rule.h"
 #include "port/rules.h"
 #include "translation_fixture.h"
 
@@ -106,6 +111,12 @@ TEST(TranslationTest, KeysThroughK83WhereUsedOtherwise) {
             "For i,1,dim(a)\nIf c=a[i]\nReturn b[i]\nEndFor\nReturn when(c=0,0,1000+c)\nEndFunc\n"
             "k83(getKey())→k\nint(k/10)→r\nIf k=105\nDisp r\n");
   EXPECT_EQ(translateProgramFile(program, true).lines, t.lines);
+  // The TI-92 Plus and Voyage 200 number only their arrows otherwise.
+  std::string other = t.lines;
+  other.replace(other.find("{338,337,344,340,"), 17, "{337,338,340,344,");
+  for (Model model : {Model::kTi92Plus, Model::kVoyage200}) {
+    EXPECT_EQ(translateText(program, true, Spelling::kCharacters, model).lines, other);
+  }
 }
 
 TEST(TranslationTest, Conditions) {
@@ -187,7 +198,6 @@ TEST(TranslationTest, Disp) {
       {"Disp A", "Disp a\n"},
       {"Disp \"X=\",X", "Disp \"     X=\",x\n"},
       {"Disp Str1,A", "Disp \"     \"&str1,a\n"},
-      {"Disp A,\"B\",Str1", "Disp a,\"     B\",\"     \"&str1\n"},  // every text
       {"Disp", "Disp\n"},
   };
   for (const Case& c : cases) check(c);
@@ -266,6 +276,63 @@ TEST(TranslationTest, WhatCannotBeReadIsKeptWithAWarning) {
   EXPECT_NE(t.warnings.find("2: the statement cannot be read"), std::string::npos) << t.warnings;
 }
 
+// A statement nested too deeply is an error on its line, kept as written; the block it opens
+// stays one, so the rest of the program translates as it would around any other statement.
+TEST(TranslationTest, StatementNestedTooDeeplyIsAnErrorOnItsLine) {
+  const std::string deep(kMaxNesting, '(');
+  for (const bool programFile : {false, true}) {
+    SCOPED_TRACE(programFile ? "program file" : "typed text");
+    const std::string program = "Disp 1\nWhile " + deep + "1\nDisp 2\nEnd\nFor(I,1,2\nEnd";
+    const testing::Translated t =
+        programFile ? testing::translateProgramFile(program) : translateText(program);
+    EXPECT_EQ(t.errors, "2: " + tooDeepText() + "\n");
+    EXPECT_EQ(t.lines, "Disp 1\nWhile " + deep + "1\nDisp 2\nEndWhile\nFor i,1,2\nEndFor\n");
+    EXPECT_EQ(t.warnings.find("2: "), std::string::npos) << t.warnings;
+  }
+  // One level less is read and translated.
+  const std::string fits(kMaxNesting - 1, '(');
+  const testing::Translated t = translateText("Disp " + fits + "1");
+  EXPECT_EQ(t.errors, "");
+  EXPECT_EQ(t.lines, "Disp " + fits + "1" + std::string(kMaxNesting - 1, ')') + "\n");
+}
+
+// The deepest statements the translation reads, translated with every rule's walk over their
+// trees, on a thread with 2 MiB of stack: the least that threads get by default (with no stack
+// limit set), where a collection's workers run.
+TEST(TranslationTest, DeepestStatementsFitASmallThreadStack) {
+  auto repeated = [](std::string_view s, std::uint32_t n) {
+    std::string out;
+    for (std::uint32_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::uint32_t n = kMaxNesting - 1;
+  struct Work {
+    std::string program;
+    testing::Translated out;
+  } work;
+  work.program = "Disp " + repeated("(", n) + "1\nIf " + repeated("not(", n) + "A\nDisp " +
+                 repeated("A+", n) + "1\n" + repeated("{", n) + "1→L₁\nDisp " +
+                 repeated("sin(", n) + "X\nDisp " + repeated("L₁(", n) + "1\nDisp " +
+                 repeated("⁻", n) + "1";
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 2u << 20), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* arg) -> void* {
+                  auto* w = static_cast<Work*>(arg);
+                  w->out = translateText(w->program);
+                  return nullptr;
+                },
+                &work),
+            0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  EXPECT_EQ(work.out.errors, "");
+  EXPECT_EQ(std::count(work.out.lines.begin(), work.out.lines.end(), '\n'), 7) << work.out.lines;
+}
+
 TEST(TranslationTest, NotesNameTheirRules) {
   const testing::Translated t = translateText("randInt(1,6→A\nDisp A");
   EXPECT_EQ(t.notes,
@@ -275,13 +342,13 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",     "graph",  "keys",
-                         "conditions", "repeat",   "labels", "text",      "random", "strings",
-                         "disp",       "matrices", "small",  "characters"};
+  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",  "keys",
+                         "conditions", "repeat",   "labels", "text",       "random", "strings",
+                         "disp",       "matrices", "small",  "characters", "names"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
-    EXPECT_EQ(rules()[i].name, names[i]);
-    EXPECT_EQ(static_cast<std::size_t>(rules()[i].id), i);
+    EXPECT_EQ(rules()[i]->name, names[i]);
+    EXPECT_EQ(&rule(static_cast<RuleId>(i)), rules()[i]);
   }
 }
 

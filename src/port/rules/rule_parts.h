@@ -1,0 +1,61 @@
+// What several rules (and the translation itself) use: questions about nodes, and the parts of
+// rules that others call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "port/translation_context.h"
+
+namespace quorlen::port {
+
+inline bool isKind(const Context& c, NodeId id, NodeKind k) {
+  return c.e[id].kind == k;
+}
+// A name or call that came from the token `code`.
+inline bool isCode(const Context& c, NodeId id, TokenCode code) {
+  const Node& n = c.e[id];
+  return (n.kind == NodeKind::kName || n.kind == NodeKind::kCall) && n.code == code;
+}
+inline bool isLogic(Op op) {
+  return op == Op::kAnd || op == Op::kOr || op == Op::kXor;
+}
+// The node inside any parentheses written around it.
+inline NodeId unwrapped(const Context& c, NodeId id) {
+  while (isKind(c, id, NodeKind::kGroup)) id = c.e.child(id, 0);
+  return id;
+}
+
+// Whether the expression holds a node for which `test` is true.
+template <typename Test>
+bool holds(const Context& c, NodeId id, Test test) {
+  if (test(id)) return true;
+  for (std::size_t k = 0; k < c.e[id].count; ++k) {
+    if (holds(c, c.e.child(id, k), test)) return true;
+  }
+  return false;
+}
+
+// Whether the statement holds an expression part that could not be read (kept as written).
+inline bool holdsUnread(const Context& c) {
+  for (NodeId i = 0; i < c.e.size(); ++i) {
+    if (c.e[i].kind == NodeKind::kRaw) return true;
+  }
+  return false;
+}
+
+// The statement's arguments from `from` on, as values, joined by commas.
+std::string joinArguments(Context& c, std::size_t from);
+
+// A name of letters, digits and theta, as labels and programs have; 1 to `most` of them.
+bool isPlainName(std::string_view name, std::size_t most);
+
+// conditions: the condition form of a node (If, While, Repeat, and/or operands), and the value
+// form (a true/false result as 1 or 0).
+NodeId condition(Context& c, NodeId id);
+NodeId value(Context& c, NodeId id);
+
+// labels: a TI-89 label, digits first get "lbl", letters small.
+std::string label(std::string_view ti83);
+
+}  // namespace quorlen::port
