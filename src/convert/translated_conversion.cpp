@@ -305,7 +305,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
     } else if (program.size() <= kMaxTi89TextBytes) {
-      // More lines than a program file holds bytes are too many: none of them is kept.
+      // More lines than a program file holds bytes are too many: the rest are not kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }

@@ -10,6 +10,7 @@
 
 #include "calc/models.h"
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/translation.h"
 
 namespace quorlen::port {

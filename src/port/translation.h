@@ -25,6 +25,7 @@
 #include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
+#include "port/printer.h"
 #include "port/rules.h"
 #include "port/tokens.h"
 

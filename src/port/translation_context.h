@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"
@@ -134,5 +135,8 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// Text kept as written, with the three symbols in the output's spelling.
+std::string escapedText(std::string_view text, Spelling spelling);
 
 }  // namespace quorlen::port
