@@ -7,7 +7,9 @@
 #include <set>
 #include <utility>
 
+#include "calc/free_name.h"
 #include "calc/tables.h"
+#include "calc/text_symbols.h"
 
 namespace quorlen {
 
@@ -15,30 +17,14 @@ using namespace std::string_view_literals;
 
 namespace {
 
-constexpr unsigned char kStore = 0x16;
-constexpr unsigned char kTheta = 0x88;
-constexpr unsigned char kNotEqual = 0x9D;
 constexpr char kLineBreak = 0x0D;
-
-// The escapes of the TI-89 program text and the bytes they stand for.
-struct Escape {
-  std::string_view text;
-  unsigned char byte;
-};
-constexpr Escape kEscapes[] = {{"\\->\\", kStore}, {"\\theta\\", kTheta}, {"\\!=\\", kNotEqual}};
 
 // The three symbols as single bytes of the TI-83 Plus text form.
 std::optional<unsigned char> singleByteSymbol(unsigned char b) {
-  switch (b) {
-    case 252:
-      return kStore;
-    case 193:
-      return kTheta;
-    case 248:
-      return kNotEqual;
-    default:
-      return std::nullopt;
+  for (const TextSymbolSpellings& s : kTextSymbols) {
+    if (static_cast<unsigned char>(s.pcByte) == b) return s.ti89Byte;
   }
+  return std::nullopt;
 }
 
 // Characters of the TI-83 Plus text that stand for a TI-89 byte shown as another character.
@@ -104,12 +90,13 @@ void appendLine(std::string& out, std::string_view line, std::size_t program, lo
   for (std::size_t i = 0; i < line.size();) {
     auto b = static_cast<unsigned char>(line[i]);
     if (b == '\\') {
-      auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes), [&](const Escape& e) {
-        return line.substr(i, e.text.size()) == e.text;
-      });
-      if (escape != std::end(kEscapes)) {
-        out += static_cast<char>(escape->byte);
-        i += escape->text.size();
+      auto escape = std::find_if(std::begin(kTextSymbols), std::end(kTextSymbols),
+                                 [&](const TextSymbolSpellings& e) {
+                                   return line.substr(i, e.escape.size()) == e.escape;
+                                 });
+      if (escape != std::end(kTextSymbols)) {
+        out += static_cast<char>(escape->ti89Byte);
+        i += escape->escape.size();
         continue;
       }
     }
@@ -218,12 +205,14 @@ std::string ti89ProgramTooLargeText() {
 std::optional<std::string> ti89NameProblem(std::string_view name) {
   if (!isValidTi89Name(name)) {
     return "\"" + std::string(name) +
-           "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first";
+           "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first; " +
+           freeTi89Name(name) + " would do";
   }
   if (isReservedTi89Name(name)) {
     return "the TI-89 keeps the name " + std::string(name) +
            " for itself (a command, a function or a system variable): the program needs another "
-           "name";
+           "name, such as " +
+           freeTi89Name(name);
   }
   return std::nullopt;
 }

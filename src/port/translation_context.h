@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"
@@ -49,6 +50,8 @@ struct Translation::State {
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
+  // A dialog and its jumps under an If: the EndIf waits for the next statement.
+  bool guardedMenu = false;
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
@@ -132,5 +135,8 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// Text kept as written, with the three symbols in the output's spelling.
+std::string escapedText(std::string_view text, Spelling spelling);
 
 }  // namespace quorlen::port

@@ -202,8 +202,9 @@ void mapKeys(Context& c, NodeId parent, std::size_t k) {
 }
 
 NodeId rewrite(Context& c, NodeId id) {
-  const Node& n = c.e[id];
+  Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == code::kGetKey) {
+    n.text = "getKey()";  // a function on the TI-89
     c.note(RuleId::kKeys);
     if (facts(c.state).needsK83) return c.call("k83", {id}, Type::kNumber);
     return id;

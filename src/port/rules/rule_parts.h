@@ -36,6 +36,13 @@ bool holds(const Context& c, NodeId id, Test test) {
   return false;
 }
 
+// Text without the spaces around it.
+inline std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 // Whether the statement holds an expression part that could not be read (kept as written).
 inline bool holdsUnread(const Context& c) {
   for (NodeId i = 0; i < c.e.size(); ++i) {
@@ -54,6 +61,13 @@ bool isPlainName(std::string_view name, std::size_t most);
 // form (a true/false result as 1 or 0).
 NodeId condition(Context& c, NodeId id);
 NodeId value(Context& c, NodeId id);
+
+// characters: the TI-89's characters in a string's text, for those that the TI-89 writes
+// otherwise; a warning where one it has not became its nearest plain spelling. True when the
+// text changed.
+bool stringCharacters(Translation::State& s, std::string& text, long line);
+// The same for each string of a line of a menu's dialog.
+void menuCharacters(Translation::State& s, std::string& line, long number);
 
 // labels: a TI-89 label, digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
