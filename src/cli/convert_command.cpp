@@ -203,9 +203,12 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     }
     plan.place = TargetPlace::kFile;
     plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
-    const std::string variable = lowered(stem(fileName(target)));
+    // The program's variable: the name given for it, else the target's name.
+    const std::string variable =
+        lowered(arguments.name ? std::string_view(*arguments.name) : stem(fileName(target)));
     // The name that would do, in the target's folder and with its extension.
     const auto suggestion = [&] {
+      if (arguments.name) return "--name " + freeTi89Name(variable);
       const std::string_view file = fileName(target);
       return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
              std::string(extension(file));

@@ -152,6 +152,7 @@ class Collection {
     if (source.fromStandardInput) {
       name.display = plan_.stdinName.value_or("STDIN");
       name.program = plan_.stdinName.value_or("prgm");
+      name.kind = plan_.stdinName ? SourceName::Kind::kGiven : SourceName::Kind::kStandIn;
     } else {
       name.display = path;
       name.program = programNameOfPath(path);
@@ -203,6 +204,13 @@ class Collection {
       }
       item.place = names_.next(item.displayName, item.program->targetName);
       if (!item.place.error.empty()) item.failure = item.place.error;
+      // A name given for the program on standard input names it in a single file too.
+      if (plan_.place == TargetPlace::kFile && plan_.stdinName) {
+        item.place.variable = *plan_.stdinName;
+        for (char& c : item.place.variable) {
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+      }
     }
   }
 

@@ -335,7 +335,9 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     }
     return;
   }
-  out.push_back(escapedText(line, s.options.spelling));
+  std::string written(line);
+  menuCharacters(s, written, lineNumber);
+  out.push_back(escapedText(written, s.options.spelling));
 }
 
 void Translation::finish(std::vector<std::string>& out) {

@@ -314,12 +314,13 @@ TEST(Collection, StandardInputAndOutput) {
   HeadlessRun run =
       quorlen(folder, {"convert", "-", "-", "--to", "txt"}, programFile(kGame, "GAME"));
   EXPECT_EQ(run.status, 0);
-  std::string expected = text;
-  expected.replace(expected.find("\\NAME=GAME"), 10, "\\NAME=prgm");
-  EXPECT_EQ(run.out, expected);
+  // The program keeps its variable's name; text has none.
+  EXPECT_EQ(run.out, text);
   EXPECT_EQ(heads(run.err, 16), (std::vector<std::string>{"STDIN:2: warning", "STDIN:3: warning"}));
   run = quorlen(folder, {"convert", "-", "-"}, kGame);
   EXPECT_EQ(run.status, 0);
+  std::string expected = text;
+  expected.replace(expected.find("\\NAME=GAME"), 10, "\\NAME=prgm");
   expected.replace(expected.find("\\FILE=GAME.89P"), 14, "\\FILE=prgm.89P");
   EXPECT_EQ(run.out, expected);
 

@@ -61,7 +61,9 @@ TEST(TranslationTest, Lists) {
   const Case cases[] = {
       {"L₁(I)+L₆→ʟSCORE", "l1[i]+l6→lscore\n"},
       {"ʟHIST(2)→[A](R,C)", "lhist[2]→mata[r,c]\n"},
-      {"Disp \"L₁ ʟA [A]\"", "Disp \"     L₁ ʟA [A]\"\n"},  // never inside strings
+      // Never inside strings, where the characters the TI-89 has not get their plain spelling.
+      {"Disp \"L₁ ʟA [A]\"", "Disp \"     L1 LA [A]\"\n",
+       "1: \"L₁ ʟA [A]\" holds characters the TI-89 has not: written \"L1 LA [A]\" [characters]\n"},
   };
   for (const Case& c : cases) check(c);
   // "L1" typed is the list; in a program file's text it would be L times 1.
