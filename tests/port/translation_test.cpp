@@ -340,7 +340,7 @@ TEST(TranslationTest, NotesNameTheirRules) {
   EXPECT_EQ(t.notes,
             "1: closed every bracket left open, innermost first [brackets]\n"
             "1: randInt(A,B) became rand(B-A+1)+A-1, rand became rand() [random]\n"
-            "2: Disp with the pad only before a first item that is a string [disp]\n");
+            "2: Disp with the pad before each item that is a string [disp]\n");
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
