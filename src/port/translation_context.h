@@ -48,6 +48,7 @@ struct Translation::State {
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
+  std::size_t callBegin = 0;  // where the last translate() began to append to its lines
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
