@@ -25,6 +25,8 @@
 #include "passes/run_state.h"
 #include "passes/second_pass.h"
 #include "port/expression.h"
+#include "port/parser.h"
+#include "port/printer.h"
 #include "port/tokens.h"
 #include "port/translation.h"
 #include "support/ti83_encoder.h"

@@ -39,6 +39,10 @@ struct ModelFacts {
   long pixelYmin() const { return -(graphHeight - 1); }
   // Characters across the I/O screen.
   long ioColumns() const { return ioWidth / ioCharWidth; }
+  // The columns left free on each side of the TI-83 Plus's 16 columns of text, centred on the
+  // I/O screen: Disp's pad and Output's offset.
+  long homePad() const { return (ioColumns() - kTi83HomeColumns) / 2; }
+  static constexpr long kTi83HomeColumns = 16;
 };
 
 // Every model, the TI-89 (the default) first.

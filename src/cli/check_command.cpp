@@ -25,7 +25,9 @@ constexpr const char* kHelp =
     "program files, translating them for the TI-89, prints the warnings and errors on\n"
     "standard error, and writes nothing. A warning is what the translation leaves to you.\n"
     "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
-    "The names of the programs are checked only where a target gets them, by convert.\n"
+    "Each program's name is checked as convert checks it into a FOLDER: one that is no\n"
+    "TI-89 name, that the TI-89 keeps for itself, or that an earlier program has is an\n"
+    "error. With more than one program a last line counts them as convert does.\n"
     "\n"
     "  --exact       check the conversion of the interactive run instead: a warning for\n"
     "                every line the TI-89 rejects or runs otherwise as it is converted\n"
@@ -45,7 +47,7 @@ int usageError(const std::string& text) {
   return kUsage;
 }
 
-int check(const CollectionArguments& arguments) {
+int check(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.files.empty()) return usageError("a SOURCE is needed");
   CollectionPlan plan;
   plan.sources = arguments.files;
@@ -60,12 +62,12 @@ int check(const CollectionArguments& arguments) {
   if (arguments.name && fromStandardInput == 0) {
     return usageError("--name names the program on standard input: give - as a SOURCE");
   }
-  return runOnHost(plan, false).remarks ? kRemarks : kNothingToSay;
+  return runOnHost(plan, true, start.closed).remarks ? kRemarks : kNothingToSay;
 }
 
 }  // namespace
 
-int runCheckCommand(const std::vector<std::string>& args) {
+int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, false);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
     std::fputs(kUsageLine, stdout);
@@ -75,7 +77,7 @@ int runCheckCommand(const std::vector<std::string>& args) {
   if (!arguments.error.empty()) return usageError(arguments.error);
   if (arguments.help) return usageError("--help stands alone");
   try {
-    return check(arguments);
+    return check(arguments, start);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen check: %s\n", e.what());
     return kRemarks;

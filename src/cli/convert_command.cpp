@@ -133,7 +133,7 @@ bool sameFile(const std::string& source, const std::string& target) {
          a.st_ino == b.st_ino;
 }
 
-int convert(const CollectionArguments& arguments) {
+int convert(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.files.size() < 2) return usageError("SOURCE and TARGET are needed");
   CollectionPlan plan;
   plan.sources.assign(arguments.files.begin(), arguments.files.end() - 1);
@@ -203,9 +203,12 @@ int convert(const CollectionArguments& arguments) {
     }
     plan.place = TargetPlace::kFile;
     plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
-    const std::string variable = lowered(stem(fileName(target)));
+    // The program's variable: the name given for it, else the target's name.
+    const std::string variable =
+        lowered(arguments.name ? std::string_view(*arguments.name) : stem(fileName(target)));
     // The name that would do, in the target's folder and with its extension.
     const auto suggestion = [&] {
+      if (arguments.name) return "--name " + freeTi89Name(variable);
       const std::string_view file = fileName(target);
       return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
              std::string(extension(file));
@@ -239,13 +242,13 @@ int convert(const CollectionArguments& arguments) {
       return kFailed;
     }
   }
-  const CollectionResult result = runOnHost(plan, true);
+  const CollectionResult result = runOnHost(plan, true, start.closed);
   return result.failed == 0 ? kConverted : kFailed;
 }
 
 }  // namespace
 
-int runConvertCommand(const std::vector<std::string>& args) {
+int runConvertCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, true);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
     std::fputs(kUsageLine, stdout);
@@ -256,7 +259,7 @@ int runConvertCommand(const std::vector<std::string>& args) {
   if (!arguments.error.empty()) return usageError(arguments.error);
   if (arguments.help) return usageError("--help stands alone");
   try {
-    return convert(arguments);
+    return convert(arguments, start);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen convert: %s\n", e.what());
     return kFailed;

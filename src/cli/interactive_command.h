@@ -8,15 +8,21 @@
 #include <string>
 
 #include "base/errors.h"
+#include "cli/command_line.h"
 
 namespace quorlen {
 
 // Runs the converter and gives the exit status.
-int runInteractiveCommand();
+int runInteractiveCommand(const ProcessStart& start);
 
 // The line on standard error for the error that ended a run, without the program's name:
 // "error 61 (Disk full) writing c:\outsput.txt: No space left on device". Bytes that are not
 // printable ASCII show as their screen glyphs, so the line cannot disturb the terminal.
 std::string causeLine(const RunTimeError& error);
+
+// The program's first word in a command for the user: "quorlen" when the shell finds this
+// program by that name on `searchPath` (PATH), else the path it was started by, or where it is.
+// Quoted for the shell where needed.
+std::string programAsStarted(const std::string& startedAs, const char* searchPath);
 
 }  // namespace quorlen

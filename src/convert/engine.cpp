@@ -265,9 +265,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   } catch (const ProgramEnd&) {
     error(0, "the conversion ended early");
   } catch (const std::bad_alloc&) {
-    error(0, "not enough memory for the conversion");
+    error(0, "out of memory");
   } catch (const std::length_error&) {
-    error(0, "not enough memory for the conversion");
+    error(0, "out of memory");
   }
   run.run.channels.closeAll();
 
@@ -298,7 +298,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
             targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noTi89ByteText(*c)});
           }
         }
-      } else if (n > framing.programTextFrom && n <= framing.programTextTo) {
+      } else if (n > framing.programTextFrom && n <= framing.programTextTo &&
+                 program.size() <= kMaxTi89TextBytes) {
+        // More lines than a program file holds bytes are too many: the rest are not kept.
         program.emplace_back(line);
       }
     }
@@ -307,6 +309,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       result.converted = true;
     } else {
       try {
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
         result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.programLines = std::move(program);
         result.converted = true;

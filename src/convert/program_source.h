@@ -3,6 +3,7 @@
 // where a source's bytes become the programs to convert, each with the names it goes by.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace quorlen {
 struct SourceName {
   std::string display;  // in messages: "GAME.8xp", "STDIN"
   std::string program;  // what its file name makes of a program: "GAME", "prgm"
+  // Where `program` comes from: the file's name; a name given for it (--name), which names the
+  // single program of a program file too; or a stand-in (standard input without --name), which
+  // the program file's own variable name replaces.
+  enum class Kind { kFileName, kGiven, kStandIn } kind = Kind::kFileName;
 };
 
 // One program of a source.
@@ -31,6 +36,10 @@ struct ProgramSource {
   std::vector<Diagnostic> tokenWarnings;
   // A program that cannot be converted at all (assembly, a byte that is no token), with the line.
   std::optional<Diagnostic> error;
+  // A variable without a name, given one: the warning that says which.
+  std::optional<std::string> nameWarning;
+  // For a stream: whether its file changed since it was opened (why), checked once it is read.
+  std::function<std::optional<std::string>()> changed;
 };
 
 // What one source holds.

@@ -61,8 +61,9 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89) {
   port::TranslationOptions options;
+  options.model = model;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -303,12 +304,13 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     if (text) {
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
-    } else {
+    } else if (program.size() <= kMaxTi89TextBytes) {
+      // More lines than a program file holds bytes are too many: the rest are not kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes));
+  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
@@ -367,6 +369,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
         result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.converted = true;
       } catch (const Ti89CharError& e) {

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/translation.h"
 
 namespace quorlen::port {
@@ -27,6 +29,8 @@ struct RuleExample {
   std::string_view context = {};
   std::string_view warnings = {};
   bool applies = true;
+  // The calculator translated for; the rule tables show only the TI-89's examples.
+  Model model = Model::kTi89;
 };
 
 // What the rules add after "Prgm": the local functions the translation uses, each named in one
@@ -44,6 +48,9 @@ struct Rule {
   std::string_view why;     // why the TI-89 needs it
   std::string_view writes;  // what it did, the note of --verbose
   std::span<const RuleExample> examples;  // the first one that applies stands in the rule tables
+  // The tokens that the token table leaves to a rule ("rule" in its column ti89) and that this
+  // rule writes; a token of that kind that no rule writes gets the names rule's warning.
+  std::span<const TokenCode> tokens = {};
 
   // First walk: looks at every statement's lexemes before anything is written.
   void (*survey)(Translation::State&, std::span<const Lexeme>) = nullptr;

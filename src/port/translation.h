@@ -22,8 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
+#include "port/printer.h"
 #include "port/rules.h"
 #include "port/tokens.h"
 
@@ -69,6 +71,8 @@ struct TranslationOptions {
   // Warn on tokens that only later models have (in typed text; a program file's reader names
   // them itself).
   bool laterTokens = false;
+  // The calculator translated for: its screens and key codes.
+  Model model = Model::kTi89;
 };
 
 class Translation {

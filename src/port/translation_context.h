@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"
@@ -28,6 +29,7 @@ struct Statement {
   bool tooDeep = false;          // an expression nests deeper than kMaxNesting (not ok)
   std::string_view rest;         // the text after the command (labels, program names)
   std::size_t chainedAt = 0;     // DelVar ADelVar B: where the next command begins, else 0
+  std::string name;              // the command's TI-89 name where a rule set one
 };
 
 struct Block {
@@ -132,5 +134,8 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// Text kept as written, with the three symbols in the output's spelling.
+std::string escapedText(std::string_view text, Spelling spelling);
 
 }  // namespace quorlen::port

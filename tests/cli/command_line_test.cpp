@@ -14,7 +14,7 @@ namespace {
 using Args = std::vector<std::string>;
 using Kind = Invocation::Kind;
 
-int ranWith(const Args& args) {
+int ranWith(const Args& args, const ProcessStart&) {
   return static_cast<int>(args.size());
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -500,40 +501,83 @@ TEST(ConvertCommand, FileSizeLimitWhileTheConversionWritesIsAFailedWrite) {
   EXPECT_EQ(folder.read("OUT.txt"), "as it was\r\n");
 }
 
-// The new target is on the disk before it is renamed over the old one, and the folder after
-// the rename, so that a power loss leaves one target or the other, whole.
-TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
+// Each new target is on the disk before it is renamed over the old one, and its folder after
+// the renames, once for a whole collection: a power loss leaves one target or the other, whole.
+TEST(ConvertCommand, FlushesEachTargetBeforeItsRenameAndTheFolderOnceAfterThem) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is not installed (scripts/setup test installs it)";
   }
-  // Written whole, and (--exact into a text file) written as the conversion goes.
-  for (const auto& [target, mode] : {std::pair{"OUT.txt", "-j1"}, std::pair{"out.89p", "-j1"},
-                                     std::pair{"OUT.txt", "--exact"}}) {
-    SCOPED_TRACE(std::string(target) + " " + mode);
+  struct Case {
+    std::vector<std::string> args;
+    std::string folder;   // the targets' folder, under the test's
+    std::size_t renames;  // of targets
+  };
+  // Written whole, written as the conversion goes (--exact into a text file), and collections.
+  const std::vector<Case> cases = {
+      {{"-j1", "GAME.txt", "OUT.txt"}, "", 1},
+      {{"-j1", "GAME.txt", "out.89p"}, "", 1},
+      {{"--exact", "GAME.txt", "OUT.txt"}, "", 1},
+      {{"-j3", "GAME.txt", "A.txt", "B.txt", "C.txt", "out"}, "out", 4},
+      {{"GAME.txt", "A.txt", "B.txt", "out/ALL.89g"}, "out", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     testing::TempFolder folder;
-    folder.write("GAME.txt", kGame);
-    const HeadlessRun run =
-        runProcess(folder.path(),
-                   // The leak checker of a sanitizer build cannot run under a tracer.
-                   {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "calls",
-                    "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", QUORLEN_BINARY,
-                    "convert", mode, "GAME.txt", target},
-                   "", std::chrono::seconds(60));
+    for (const char* name : {"GAME.txt", "A.txt", "B.txt", "C.txt"}) folder.write(name, kGame);
+    std::filesystem::create_directory(folder.path() / "out");
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    std::vector<std::string> argv = {
+        "env",          "ASAN_OPTIONS=detect_leaks=0",
+        "strace",       "-f",
+        "-qq",          "-y",
+        "-o",           "calls",
+        "-e",           "trace=fsync,fdatasync,rename,renameat,renameat2",
+        QUORLEN_BINARY, "convert"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const HeadlessRun run = runProcess(folder.path(), argv, "", std::chrono::seconds(60));
     ASSERT_EQ(run.status, 0) << run.err;
+    const std::string targetFolder =
+        (c.folder.empty() ? folder.path() : folder.path() / c.folder).string();
+    // In the order done: "file" for a flushed file and "folder" for the folder once flushed,
+    // "rename" as it starts. Calls of several threads come as a start and a resumption.
     std::vector<std::string> calls;
+    std::map<std::string, std::string> pending;  // thread -> the flush it is in
     std::istringstream log(folder.read("calls").value_or(""));
     for (std::string line; std::getline(log, line);) {
       const std::size_t space = line.find(' ');
+      const std::string thread = line.substr(0, space);
       const std::string call = line.substr(space == std::string::npos ? 0 : space + 1);
-      if (call.find("fsync(") != std::string::npos ||
-          call.find("fdatasync(") != std::string::npos) {
-        calls.push_back("sync");
-      } else if (call.find("rename") != std::string::npos &&
-                 call.find(std::string("\"") + target + "\"") != std::string::npos) {
+      const bool unfinished = call.find("<unfinished") != std::string::npos;
+      if (call.find("resumed>") != std::string::npos) {
+        if (pending.count(thread) != 0) calls.push_back(pending[thread]);
+        pending.erase(thread);
+      } else if (call.find("fsync(") != std::string::npos ||
+                 call.find("fdatasync(") != std::string::npos) {
+        const std::string kind =
+            call.find("<" + targetFolder + ">") != std::string::npos ? "folder" : "file";
+        if (unfinished) {
+          pending[thread] = kind;
+        } else {
+          calls.push_back(kind);
+        }
+      } else if (call.find("rename") != std::string::npos) {
         calls.push_back("rename");
       }
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"sync", "rename", "sync"}));
+    std::size_t files = 0, renames = 0, folders = 0;
+    for (const std::string& call : calls) {
+      if (call == "file") ++files;
+      if (call == "rename") {
+        ++renames;
+        EXPECT_LE(renames, files) << "a target is renamed before it is flushed";
+        EXPECT_EQ(folders, 0u) << "the folder is flushed between the renames";
+      }
+      if (call == "folder") ++folders;
+    }
+    EXPECT_EQ(renames, c.renames);
+    EXPECT_EQ(files, c.renames);
+    EXPECT_EQ(folders, 1u);
+    EXPECT_EQ(calls.empty() ? "" : calls.back(), "folder");
   }
 }
 

@@ -70,7 +70,7 @@ TEST_P(TypicalProgram, ExactIsTheInteractiveRunsConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram,
-                         ::testing::Values("catch", "quiz", "stats", "draw", "greet"),
+                         ::testing::Values("catch", "quiz", "stats", "draw", "greet", "matrix"),
                          [](const auto& p) { return std::string(p.param); });
 
 // --verbose names each translation on its line; the warnings of --exact are on the same lines.

@@ -361,7 +361,7 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
   const std::string list = std::string("\x01\x00", 2) + std::string(9, '\0');
   folder.write("NOTE.8xg", ti83FileOf({programEntry(kHello, "HELLO"),
                                        ti83Entry(list, 0x01, std::string("\x5D\x00", 2))}));
-  // A text file's name that is no TI-89 name is the business of the target, not of check.
+  // Names are checked as convert checks them into a folder (see CheckReportsWhatConvertReports).
   folder.write("my-game.txt", kHello);
   const std::vector<std::string> before = folder.names();
   struct Case {
@@ -371,11 +371,15 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
     std::string err;  // the start of standard error
   };
   const std::vector<Case> cases = {
-      {{"HELLO.txt", "HELLO.8xp", "my-game.txt"}, "", 0, ""},
+      {{"HELLO.txt", "my-game.txt"},
+       "",
+       1,
+       "my-game.txt: error: \"my-game\" is no TI-89 program name: 1 to 8 letters, digits or _, a "
+       "letter first\n2 programs: 1 converted, 1 failed\n"},
       {{"-"}, kHello, 0, ""},
       {{"NOTE.8xg"}, "", 0, "NOTE.8xg: note: L\xE2\x82\x81 (list) is not a program: skipped\n"},
       // check translates: what the translation does is no warning, what it leaves is.
-      {{"HELLO.txt", "GAME.txt"}, "", 0, ""},
+      {{"HELLO.txt", "GAME.txt"}, "", 0, "2 programs: 2 converted, 0 failed\n"},
       {{"HELLO.txt", "LARGE.txt"}, "", 1, "LARGE.txt:2: warning: "},
       {{"-j", "3", "BAD.txt", "HELLO.txt"}, "", 1, "BAD.txt:2: warning: Output("},
       {{"--name", "PLAY", "-"}, kLargeText, 1, "PLAY:2: warning: "},

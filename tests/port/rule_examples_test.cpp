@@ -57,7 +57,9 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
                                ? whole
                                : ti83ProgramText(quorlen::testing::ti83ProgramFileOf(whole));
   const std::vector<std::string> statements = splitStatements(text);
-  Translation t(TranslationOptions{reading, Spelling::kCharacters, true});
+  TranslationOptions options{reading, Spelling::kCharacters, true};
+  options.model = x.model;
+  Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
@@ -78,7 +80,7 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
 
 const RuleExample* shownExample(const Rule& r) {
   for (const RuleExample& x : r.examples) {
-    if (x.applies) return &x;
+    if (x.applies && x.model == Model::kTi89) return &x;
   }
   return nullptr;
 }

@@ -111,6 +111,12 @@ TEST(TranslationTest, KeysThroughK83WhereUsedOtherwise) {
             "For i,1,dim(a)\nIf c=a[i]\nReturn b[i]\nEndFor\nReturn when(c=0,0,1000+c)\nEndFunc\n"
             "k83(getKey())→k\nint(k/10)→r\nIf k=105\nDisp r\n");
   EXPECT_EQ(translateProgramFile(program, true).lines, t.lines);
+  // The TI-92 Plus and Voyage 200 number only their arrows otherwise.
+  std::string other = t.lines;
+  other.replace(other.find("{338,337,344,340,"), 17, "{337,338,340,344,");
+  for (Model model : {Model::kTi92Plus, Model::kVoyage200}) {
+    EXPECT_EQ(translateText(program, true, Spelling::kCharacters, model).lines, other);
+  }
 }
 
 TEST(TranslationTest, Conditions) {
@@ -336,9 +342,9 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",     "graph",  "keys",
-                         "conditions", "repeat",   "labels", "text",      "random", "strings",
-                         "disp",       "matrices", "small",  "characters"};
+  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",  "keys",
+                         "conditions", "repeat",   "labels", "text",       "random", "strings",
+                         "disp",       "matrices", "small",  "characters", "names"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

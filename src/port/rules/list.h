@@ -25,4 +25,5 @@
   X(disp, Disp)             \
   X(matrices, Matrices)     \
   X(small, Small)           \
-  X(characters, Characters)
+  X(characters, Characters) \
+  X(names, Names)

@@ -40,6 +40,9 @@ constexpr RuleExample kExamples[] = {
     {"Disp \"L₁ ʟA [A]\"", "Disp \"     L₁ ʟA [A]\"\n", {}, {}, false},  // never inside strings
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kListName};
+
 }  // namespace
 
 extern const Rule lists{
@@ -52,6 +55,7 @@ extern const Rule lists{
         "with brackets",
     .writes = "lists and matrices by their TI-89 names, elements in brackets",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .exactAlreadyRight = exactAlreadyRight,
 };

@@ -12,8 +12,9 @@ bool holdsRandom(const Context& c, NodeId id) {
 }
 
 NodeId rewrite(Context& c, NodeId id) {
-  const Node& n = c.e[id];
+  Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == code::kRand) {
+    n.text = "rand()";  // a function on the TI-89
     c.note(RuleId::kRandom);
     return id;
   }
@@ -68,6 +69,7 @@ NodeId rewrite(Context& c, NodeId id) {
 constexpr RuleExample kExamples[] = {
     {"randInt(1,6)", "rand(6)\n"},
     {"randInt(A,B)→C", "rand(b-a+1)+a-1→c\n"},
+    {"int(10rand", "int(10*rand())\n"},
     {"rand(5)→L₁", "seq(rand(),i,1,5)→l1\n"},
     {"randInt(1,6,3)→L₁",
      "randInt(1,6,3)→l1\n",
@@ -75,6 +77,9 @@ constexpr RuleExample kExamples[] = {
      "1: randInt( with a count has no TI-89 form here; write seq(rand(…),…) [random]\n",
      false},
 };
+
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kRand, code::kRandInt};
 
 }  // namespace
 
@@ -86,6 +91,7 @@ extern const Rule random{
     .why = "the TI-89 has no randInt(, and its rand( takes the count of values to pick from",
     .writes = "randInt(A,B) became rand(B-A+1)+A-1, rand became rand()",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
 };
 

@@ -9,12 +9,6 @@ namespace quorlen::port {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // Whether only later models have the token.
 bool isLaterToken(const Token& t) {
   static const std::vector<bool> later = [] {

@@ -17,6 +17,7 @@ NodeId rewrite(Context& c, NodeId id) {
     c.note(RuleId::kStrings);
   } else if (n.kind == NodeKind::kCall && n.text.empty() &&
              (n.code == code::kSub || n.code == code::kLength)) {
+    n.text = n.code == code::kSub ? "mid" : "dim";
     c.note(RuleId::kStrings);
   }
   return id;
@@ -51,11 +52,13 @@ bool statement(Context& c) {
 }
 
 constexpr RuleExample kExamples[] = {
-    {"Str1+\"!\"", "str1&\"!\"\n"},
-    {"sub(Str1,2,3)+\"!\"→Str2", "mid(str1,2,3)&\"!\"→str2\n"},
-    {"Prompt A,Str2,B", "Prompt a\nInputStr str2\nPrompt b\n"},
+    {"Str1+\"!\"", "str1&\"!\"\n"},      {"sub(Str1,2,3)+\"!\"→Str2", "mid(str1,2,3)&\"!\"→str2\n"},
+    {"length(Str1)", "dim(str1)\n"},     {"Prompt A,Str2,B", "Prompt a\nInputStr str2\nPrompt b\n"},
     {"A+1→B", "a+1→b\n", {}, {}, false},  // numbers still add
 };
+
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kSub, code::kLength, code::kInput, code::kPrompt};
 
 }  // namespace
 
@@ -67,6 +70,7 @@ extern const Rule strings{
     .why = "the TI-89 joins strings with & and reads them with InputStr",
     .writes = "string functions and reading strings in their TI-89 form",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .statement = statement,
 };

@@ -2,9 +2,12 @@
 // software's file library: one entry for each program converted, each the program's .89p data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -118,6 +121,89 @@ TEST(ModelFiles, EachTargetOfEachModelIsReadBackAsThatModels) {
   ASSERT_EQ(group.status, 0);
   ASSERT_EQ(group.entries.size(), 3u);
   EXPECT_EQ(group.entries[2].data, ti89);
+}
+
+// The program text of a program file's data object (its length, the text, 00, the cursor and
+// the 7 bytes of its kind), with the lines broken by line feeds.
+std::string programText(const std::string& data) {
+  if (data.size() < 12) return "";
+  const std::size_t length =
+      static_cast<unsigned char>(data[0]) << 8 | static_cast<unsigned char>(data[1]);
+  std::string text = data.substr(2, length - 10);
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+// One program, translated for each model and read back: the arrows, Disp's pad and Output's
+// columns are the model's, the rest is the same text.
+TEST(ModelFiles, TheTranslationUsesEachModelsScreenAndKeys) {
+  testing::TempFolder folder;
+  folder.write("MOVE.txt", textFile({"ClrHome", "Disp \"ARROWS\"", "Output(4,5,\"X\")",
+                                     "Repeat K=105", "getKey→K", "If K=24:Disp \"LEFT\"",
+                                     "If K=34:Output(8,1,\"DOWN\")", "End"}));
+  const std::string body =
+      "Disp \"PAD*ARROWS\"\nOutput 24,X*,\"X\"\nLoop\ngetKey()\x16k\nIf k=LEFT\nDisp "
+      "\"PAD*LEFT\"\nIf k=DOWN\nOutput 56,Y*,\"DOWN\"\nIf k=13\nExit\nEndLoop\n";
+  std::filesystem::create_directory(folder.path() / "v200");
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // what the library reads
+    CalcModel model;
+    std::string pad, x, y, left, down;
+  };
+  const std::string wide = "            ";
+  // A single target reads its source as it converts; a folder and a group convert in memory.
+  const std::vector<Case> cases = {
+      {{"MOVE.txt", "move.89p"}, "move.89p", CALC_TI89, "     ", "54", "30", "338", "340"},
+      {{"MOVE.txt", "move.9xp"}, "move.9xp", CALC_TI92P, wide, "96", "72", "337", "344"},
+      {{"MOVE.txt", "move.v2p"}, "move.v2p", CALC_V200, wide, "96", "72", "337", "344"},
+      {{"--model", "v200", "MOVE.txt", "v200"},
+       "v200/move.v2p",
+       CALC_V200,
+       wide,
+       "96",
+       "72",
+       "337",
+       "344"},
+      {{"MOVE.txt", "ALL.9xg"}, "ALL.9xg", CALC_TI92P, wide, "96", "72", "337", "344"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> argv = {QUORLEN_BINARY, "convert"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const HeadlessRun run = runProcess(folder.path(), argv, "", std::chrono::seconds(60));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = folder.read(c.file).value_or("");
+    const std::string fileName = c.file.substr(c.file.rfind('/') + 1);
+    std::string data;
+    if (c.file.ends_with('g')) {
+      const testing::GroupReadBack group = testing::readBackGroup(bytes, fileName);
+      EXPECT_EQ(group.model, c.model);
+      ASSERT_EQ(group.status, 0);
+      EXPECT_EQ(group.checksum, group.storedChecksum);
+      ASSERT_EQ(group.entries.size(), 1u);
+      data = group.entries[0].data;
+    } else {
+      const testing::ReadBack back = testing::readBack(bytes, fileName);
+      EXPECT_EQ(back.model, c.model);
+      ASSERT_EQ(back.status, 0);
+      EXPECT_EQ(back.checksum, back.storedChecksum);
+      data = back.data;
+    }
+    std::string expected = body;
+    for (const auto& [mark, value] : {std::pair{"PAD*", c.pad},
+                                      {"X*", c.x},
+                                      {"Y*", c.y},
+                                      {"LEFT\n", c.left + "\n"},
+                                      {"DOWN\n", c.down + "\n"}}) {
+      for (std::size_t at = expected.find(mark); at != std::string::npos;
+           at = expected.find(mark, at + value.size())) {
+        expected.replace(at, std::string_view(mark).size(), value);
+      }
+    }
+    const std::string text = programText(data);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+  }
 }
 
 }  // namespace
