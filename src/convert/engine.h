@@ -7,12 +7,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/errors.h"
+#include "calc/free_name.h"
 #include "calc/models.h"
 #include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
@@ -34,6 +36,8 @@ struct ConvertOptions {
   bool notes = false;  // translated: a note for each translation done
   // The calculator translated for, and whose program files are written.
   Model model = Model::kTi89;
+  // The free names of a collection's programs, which its prgm calls take (translated only).
+  std::shared_ptr<const ProgramRenames> renames{};
 };
 
 struct ConversionRequest {

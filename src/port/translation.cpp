@@ -264,6 +264,10 @@ void Translation::prologue(std::vector<std::string>& out) {
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
@@ -328,10 +332,12 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
+  // An If guards the whole menu: its dialog and its jumps, up to an EndIf.
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
-    out.push_back(std::move(*s.pendingIf));
+    out.push_back(std::move(*s.pendingIf) + " Then");
     s.pendingIf.reset();
+    s.guardedMenu = true;
   }
   if (line.starts_with("Goto ")) {
     const std::string target = label(trimmed(line.substr(5)));
@@ -344,11 +350,17 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     }
     return;
   }
-  out.push_back(escapedText(line, s.options.spelling));
+  std::string written(line);
+  menuCharacters(s, written, lineNumber);
+  out.push_back(escapedText(written, s.options.spelling));
 }
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   s.carried.clear();
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
