@@ -26,4 +26,5 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
-  X(names, Names)
+  X(names, Names)           \
+  X(programs, Programs)
