@@ -26,4 +26,5 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
+  X(squares, Squares)       \
   X(names, Names)
