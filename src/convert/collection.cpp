@@ -59,6 +59,9 @@ class Collection {
     // processors busy side by side, and its start would cost each of them more than it saves.
     options_ = plan_.convert;
     if (items_.size() > 1) options_.warningsOnOwnThread = false;
+    if (!names_.renames().empty()) {
+      options_.renames = std::make_shared<const ProgramRenames>(names_.renames());
+    }
     // The targets are flushed and renamed on threads of their own, which mostly wait for the
     // disk while the conversions go on.
     runInOrder(
@@ -194,6 +197,9 @@ class Collection {
 
   // The place of every program, and the errors of names that cannot be used there.
   void nameTargets() {
+    for (const Item& item : items_) {
+      if (item.program && item.failure.empty()) names_.expect(item.program->targetName);
+    }
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       if (item.unnamedInput && plan_.place == TargetPlace::kNowhere) {
@@ -204,6 +210,10 @@ class Collection {
       }
       item.place = names_.next(item.displayName, item.program->targetName);
       if (!item.place.error.empty()) item.failure = item.place.error;
+      if (!item.place.warning.empty()) {
+        item.prelude += item.place.warning;
+        item.remarks = true;
+      }
       // A name given for the program on standard input names it in a single file too.
       if (plan_.place == TargetPlace::kFile && plan_.stdinName) {
         item.place.variable = *plan_.stdinName;

@@ -61,9 +61,11 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89,
+                                    const ProgramRenames* renames = nullptr) {
   port::TranslationOptions options;
   options.model = model;
+  options.renames = renames;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -310,7 +312,8 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model));
+  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model,
+                                 request.options.renames.get()));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;

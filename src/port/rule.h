@@ -31,6 +31,8 @@ struct RuleExample {
   bool applies = true;
   // The calculator translated for; the rule tables show only the TI-89's examples.
   Model model = Model::kTi89;
+  // The free names of the collection's programs, "LCM=lcm83" pairs separated by spaces.
+  std::string_view renames = {};
 };
 
 // What the rules add after "Prgm": the local functions the translation uses, each named in one

@@ -143,6 +143,8 @@ void closeBlock(Context& c) {
                                      std::to_string(block.line) +
                                      " cannot be read; its test is left as written");
       }
+      // The test is the Repeat's, written here: its line is the Repeat's.
+      if (c.out.size() - s.callBegin == s.carried.size()) s.carried.push_back(block.line);
       c.emit("If " + block.condition);
       c.emit("Exit");
       c.emit("EndLoop");
@@ -206,15 +208,21 @@ void translateParsed(Context& c) {
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
-// cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`.
-void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from) {
+// cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`,
+// on the line of the statement that wrote it (lines[begin] on are the call's, the carried ones
+// first; begin is lines.size() for lines of the statement alone).
+void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from,
+                     std::size_t begin) {
   std::vector<Lexeme>& x = c.state.ti89Lexemes;
+  const std::vector<long>& carried = c.state.carried;
   for (std::size_t k = from; k < lines.size(); ++k) {
     lexTi89(lines[k], x);
     for (const Lexeme& l : x) {
       if (l.kind != LexKind::kOther) continue;
-      c.warn(RuleId::kReading,
-             "\"" + std::string(l.text) + "\" has no TI-89 form here; left as written");
+      const long line = k >= begin && k - begin < carried.size() ? carried[k - begin] : c.line;
+      Context(c.state, c.text, line, c.out)
+          .warn(RuleId::kReading,
+                "\"" + std::string(l.text) + "\" has no TI-89 form here; left as written");
       return;
     }
   }
@@ -256,9 +264,14 @@ void Translation::prologue(std::vector<std::string>& out) {
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
+  s.callBegin = out.size();
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
   if (s.pendingIf) {
@@ -290,7 +303,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
-    if (s.warnings.size() == warningsBefore) warnUnknownText(c, lines, 0);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, lines, 0, lines.size());
     if (lines.size() == 1) {
       s.pendingIf = std::move(lines[0]);
       s.pendingIfLine = line;
@@ -300,7 +313,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     c.applied = alone.applied;
   } else {
     translateParsed(c);
-    if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own, s.callBegin);
   }
   if (c.applied.any() || s.warnings.size() != warningsBefore ||
       s.laterTokens.size() != laterBefore) {
@@ -319,10 +332,12 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
+  // An If guards the whole menu: its dialog and its jumps, up to an EndIf.
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
-    out.push_back(std::move(*s.pendingIf));
+    out.push_back(std::move(*s.pendingIf) + " Then");
     s.pendingIf.reset();
+    s.guardedMenu = true;
   }
   if (line.starts_with("Goto ")) {
     const std::string target = label(trimmed(line.substr(5)));
@@ -342,6 +357,10 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
+  if (s.guardedMenu) {
+    out.push_back("EndIf");
+    s.guardedMenu = false;
+  }
   s.carried.clear();
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);

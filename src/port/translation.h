@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/free_name.h"
 #include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
@@ -73,6 +74,9 @@ struct TranslationOptions {
   bool laterTokens = false;
   // The calculator translated for: its screens and key codes.
   Model model = Model::kTi89;
+  // The free names of the programs of the collection translated (the calls of prgm take them);
+  // none when null.
+  const ProgramRenames* renames = nullptr;
 };
 
 class Translation {
@@ -100,7 +104,8 @@ class Translation {
   void finish(std::vector<std::string>& out);
 
   // The lines that the last translate(), menuLine() or finish() gave out first and that are an
-  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(, a Repeat's
+  // test that its End writes): the source
   // line of each, in order. The lines after them are the statement's own.
   const std::vector<long>& carriedLines() const;
 

@@ -340,13 +340,14 @@ TEST(TranslationTest, NotesNameTheirRules) {
   EXPECT_EQ(t.notes,
             "1: closed every bracket left open, innermost first [brackets]\n"
             "1: randInt(A,B) became rand(B-A+1)+A-1, rand became rand() [random]\n"
-            "2: Disp with the pad only before a first item that is a string [disp]\n");
+            "2: Disp with the pad before each item that is a string [disp]\n");
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",   "keys",
-                         "conditions", "repeat",   "labels", "text",       "random",  "strings",
-                         "disp",       "matrices", "small",  "characters", "squares", "names"};
+  const char* names[] = {"reading",    "brackets",   "output", "lists",    "graph",
+                         "keys",       "conditions", "repeat", "labels",   "text",
+                         "random",     "strings",    "disp",   "matrices", "small",
+                         "characters", "squares",    "names",  "programs"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

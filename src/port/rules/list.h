@@ -27,4 +27,5 @@
   X(small, Small)           \
   X(characters, Characters) \
   X(squares, Squares)       \
-  X(names, Names)
+  X(names, Names)           \
+  X(programs, Programs)
