@@ -1,5 +1,5 @@
 // Layer convert/: the convert engine, the core on a drive of its own with its messages, and the
-// reading of a program source. May include port/, passes/, calc/ and base/.
+// reading of a program source.
 //
 // One conversion without a screen or keys: program text in, the target file and the messages
 // about the source's lines out. The passes run on a ConversionDrive, whose files lie in memory
