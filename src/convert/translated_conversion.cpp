@@ -61,6 +61,15 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
+// A statement without the tabs and spaces in front of it: indentation never changes a program,
+// and an indented If, Then or End is the block it is unindented.
+std::string_view unindented(std::string_view statement) {
+  while (!statement.empty() && (statement.front() == ' ' || statement.front() == '\t')) {
+    statement.remove_prefix(1);
+  }
+  return statement;
+}
+
 port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89,
                                     const ProgramRenames* renames = nullptr) {
   port::TranslationOptions options;
@@ -88,11 +97,14 @@ class LineSources {
 // The two walks over the statements of a statement file. The second gives each statement's
 // TI-89 lines to emit(lines, sourceLine, statement, sources), where sources.of(k, sourceLine) is
 // the source line of lines[k]. Returns the source line of the first malformed menu, if any (the
-// walk goes on past it).
+// walk goes on past it). The translation takes each statement `unindented`; the exact
+// conversion's warnings are about the statements as its conversion writes them.
 template <typename File, typename Emit>
 std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
-                                        std::vector<std::string>& prologue, Emit&& emit) {
-  forEachStatement(file, [&t](std::string_view s) { t.survey(s); });
+                                        std::vector<std::string>& prologue, bool unindent,
+                                        Emit&& emit) {
+  auto statementOf = [unindent](std::string_view s) { return unindent ? unindented(s) : s; };
+  forEachStatement(file, [&](std::string_view s) { t.survey(statementOf(s)); });
   t.prologue(prologue);
   std::vector<std::string> out;
   std::optional<long> badMenu;
@@ -100,7 +112,8 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   long index = 0;
   LineSources sources;
   SourceMap::StatementLines lineOf(map);
-  forEachStatement(file, [&](std::string_view s) {
+  forEachStatement(file, [&](std::string_view written) {
+    const std::string_view s = statementOf(written);
     const long line = lineOf.of(++index);
     out.clear();
     sources = {};
@@ -324,7 +337,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       put(header[i], 0);
     }
     badMenu = translateStatements(
-        t, *statements, lines, prologue,
+        t, *statements, lines, prologue, true,
         [&](std::vector<std::string>& statementLines, long line, std::string_view,
             const LineSources& sources) {
           if (!prologueWritten) {
@@ -459,7 +472,7 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
   };
   long index = 0;
   translateStatements(
-      t, statementFile, lines, prologue,
+      t, statementFile, lines, prologue, false,
       [&](std::vector<std::string>&, long line, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
         if (line != heldLine) flush();
