@@ -24,6 +24,7 @@
 #include "fuzz_check.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 

@@ -25,6 +25,7 @@
 #include "port/parser.h"
 #include "port/printer.h"
 #include "port/translation.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 using namespace quorlen::port;
