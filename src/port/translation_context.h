@@ -50,6 +50,7 @@ struct Translation::State {
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
+  std::size_t callBegin = 0;  // where the last translate() began to append to its lines
   // A dialog and its jumps under an If: the EndIf waits for the next statement.
   bool guardedMenu = false;
   std::vector<Message> warnings;

@@ -70,7 +70,8 @@ TEST_P(TypicalProgram, ExactIsTheInteractiveRunsConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram,
-                         ::testing::Values("catch", "quiz", "stats", "draw", "greet", "matrix"),
+                         ::testing::Values("catch", "quiz", "stats", "draw", "greet", "matrix",
+                                           "circle"),
                          [](const auto& p) { return std::string(p.param); });
 
 // Tokens used as pictures in strings (𝑒, ₁₀^(, Y₁, L₁, ˣ√, x̄, and in a menu's texts): each gets

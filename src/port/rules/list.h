@@ -26,5 +26,6 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
+  X(squares, Squares)       \
   X(names, Names)           \
   X(programs, Programs)
