@@ -8,6 +8,7 @@
 // run's, byte for byte, whatever the translation finds.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 #include "base/drive.h"
 #include "base/errors.h"
 #include "base/keys.h"
+#include "calc/free_name.h"
+#include "calc/models.h"
 #include "convert/engine.h"
 #include "convert/program_source.h"
 #include "convert/translated_conversion.h"
@@ -29,6 +32,7 @@
 #include "port/printer.h"
 #include "port/tokens.h"
 #include "port/translation.h"
+#include "support/memory_drive.h"
 #include "support/ti83_encoder.h"
 
 using namespace quorlen;
@@ -179,9 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     statements.push_back(source.substr(start, end - start));
     start = end + 1;
   }
-  Translation t(TranslationOptions{typed ? Reading::kText : Reading::kProgramFile,
-                                   (data[0] & 2) != 0 ? Spelling::kEscapes : Spelling::kCharacters,
-                                   true, typed});
+  // The model (its screens and keys) and, as in a collection, programs that got free names.
+  const Model model = allModels()[((data[0] >> 5) & 3) % allModels().size()].model;
+  const ProgramRenames renames = {{"LCM", "lcm83"}, {"A", "a1"}, {"θ", "prog"}};
+  TranslationOptions options{typed ? Reading::kText : Reading::kProgramFile,
+                             (data[0] & 2) != 0 ? Spelling::kEscapes : Spelling::kCharacters, true,
+                             typed};
+  options.model = model;
+  if ((data[0] & 0x80) != 0) options.renames = &renames;
+  Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
@@ -209,8 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The whole conversion, both ways.
   const std::vector<Diagnostic> none;
   const TargetKind kind = (data[0] & 4) != 0 ? TargetKind::kTi89Program : TargetKind::kText;
-  const ConvertOutcome translated = convertTranslated(source, "SRC", "OUT", kind, "out",
-                                                      typed ? nullptr : &none, (data[0] & 8) != 0);
+  ConvertOptions convertOptions;
+  convertOptions.notes = (data[0] & 8) != 0;
+  convertOptions.model = model;
+  if ((data[0] & 0x80) != 0) convertOptions.renames = std::make_shared<ProgramRenames>(renames);
+  const ConvertOutcome translated =
+      convertTranslated(source, "SRC", "OUT", kind, "out", typed ? nullptr : &none, convertOptions);
   bool anError = false;
   for (const Diagnostic& d : translated.diagnostics) anError = anError || d.isError;
   FUZZ_CHECK(translated.converted != anError);
