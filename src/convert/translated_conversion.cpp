@@ -61,8 +61,11 @@ bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
-port::TranslationOptions optionsFor(bool typedText, bool notes) {
+// `repair`: the blocks real programs leave unbalanced are mended (the translating conversion),
+// else reported as they are (the exact one).
+port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair) {
   port::TranslationOptions options;
+  options.repair = repair;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -104,6 +107,7 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   });
   out.clear();
   t.finish(out);
+  t.epilogue(out);
   emit(out, 0L, std::string_view());
   return badMenu;
 }
@@ -287,7 +291,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes));
+  port::Translation t(optionsFor(typedText, request.options.notes, true));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
@@ -394,7 +398,7 @@ namespace {
 // each statement and then forgotten.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
-  port::Translation t(optionsFor(typedText, true));
+  port::Translation t(optionsFor(typedText, true, false));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
   long index = 0;

@@ -136,6 +136,9 @@ struct Hooks {
   std::vector<decltype(Rule::rewrite)> rewrite = hooksOf(&Rule::rewrite);
   std::vector<decltype(Rule::prepare)> prepare = hooksOf(&Rule::prepare);
   std::vector<decltype(Rule::statement)> statement = hooksOf(&Rule::statement);
+  std::vector<decltype(Rule::strayEnd)> strayEnd = hooksOf(&Rule::strayEnd);
+  std::vector<decltype(Rule::after)> after = hooksOf(&Rule::after);
+  std::vector<decltype(Rule::epilogue)> epilogue = hooksOf(&Rule::epilogue);
   std::vector<decltype(Rule::finish)> finish = hooksOf(&Rule::finish);
 };
 
@@ -233,6 +236,9 @@ std::string_view repeatCondition(std::string_view statement) {
 void closeBlock(Context& c) {
   Translation::State& s = c.state;
   if (s.blocks.empty()) {
+    for (auto* stray : hooks().strayEnd) {
+      if (stray(c)) return;
+    }
     c.emit("End");  // the conversion reports the End that closes nothing
     if (s.strayEnd == 0) s.strayEnd = c.line;
     return;
@@ -494,13 +500,14 @@ void Translation::prologue(std::vector<std::string>& out) {
   Prologue p;
   p.arrow = s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
   for (auto* prologue : hooks().prologue) prologue(s, p);
-  if (p.locals.empty()) return;
-  std::string local = "Local ";
-  for (std::size_t i = 0; i < p.locals.size(); ++i) {
-    if (i > 0) local += ',';
-    local += p.locals[i];
+  if (!p.locals.empty()) {
+    std::string local = "Local ";
+    for (std::size_t i = 0; i < p.locals.size(); ++i) {
+      if (i > 0) local += ',';
+      local += p.locals[i];
+    }
+    out.push_back(std::move(local));
   }
-  out.push_back(std::move(local));
   for (std::string& line : p.lines) out.push_back(std::move(line));
 }
 
@@ -522,20 +529,19 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
       s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
       return;
     }
-    c.emit(std::move(pending));
+    c.guard(std::move(pending));
   }
   for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
-  if (c.st.chainedAt != 0) {
+  const bool chained = c.st.chainedAt != 0;
+  if (chained) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
     translate(first, line, out);
     translate(rest, line, out);
-    return;
-  }
-  // An If alone waits: a Then may follow as a statement of its own.
-  if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+  } else if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+    // An If alone waits: a Then may follow as a statement of its own.
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
@@ -551,7 +557,9 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
   }
-  if (c.applied.any() || s.warnings.size() != warningsBefore) ++s.changed;
+  for (auto* after : hooks().after) after(c);
+  // The parts of a chained statement counted their own messages.
+  if (c.applied.any() || (!chained && s.warnings.size() != warningsBefore)) ++s.changed;
   if (s.options.notes) {
     for (std::size_t k = 0; k < kRuleCount; ++k) {
       if (c.applied.test(k)) {
@@ -589,6 +597,10 @@ void Translation::finish(std::vector<std::string>& out) {
     s.pendingIf.reset();
   }
   for (auto* finish : hooks().finish) finish(s, out);
+}
+
+void Translation::epilogue(std::vector<std::string>& out) {
+  for (auto* epilogue : hooks().epilogue) epilogue(*state_, out);
 }
 
 std::string messageText(const Message& message) {

@@ -64,6 +64,9 @@ struct TranslationOptions {
   // Warn on tokens that only later models have (in typed text; a program file's reader names
   // them itself).
   bool laterTokens = false;
+  // Mend what real programs leave unbalanced and the TI-83 Plus runs (the translating
+  // conversion; the exact one reports the blocks as they are).
+  bool repair = false;
 };
 
 class Translation {
@@ -89,6 +92,10 @@ class Translation {
 
   // After the last statement: what still waits.
   void finish(std::vector<std::string>& out);
+
+  // After finish(): the lines that close the program body, before "EndPrgm" (the user's modes
+  // given back).
+  void epilogue(std::vector<std::string>& out);
 
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;

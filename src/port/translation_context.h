@@ -104,6 +104,13 @@ class Context {
   // spelling.
   std::string escape(std::string_view raw) const;
   void emit(std::string written) { out.push_back(std::move(written)); }
+  // A line that guards the statement (an If it waited for, the test of IS>( or DS<()), written
+  // in front of its lines.
+  void guard(std::string written) {
+    guardAt = out.size();
+    emit(std::move(written));
+  }
+  std::optional<std::size_t> guardAt;  // where in `out` the statement's guard stands
 
   // Builders of new nodes.
   NodeId number(long value);

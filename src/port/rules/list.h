@@ -25,4 +25,8 @@
   X(disp, Disp)             \
   X(matrices, Matrices)     \
   X(small, Small)           \
-  X(characters, Characters)
+  X(characters, Characters) \
+  X(modes, Modes)           \
+  X(startValues, StartValues) \
+  X(blocks, Blocks)         \
+  X(repair, Repair)
