@@ -81,3 +81,26 @@ TEST(FirstReadsTest, LettersReadOnSomeWayBeforeAStore) {
 
 }  // namespace
 }  // namespace quorlen::port
+
+namespace quorlen::port {
+namespace {
+
+// A program longer than a calculator holds is not walked: every letter it reads counts.
+TEST(FirstReadsTest, AProgramTooLongForACalculatorCountsEveryLetterRead) {
+  std::vector<Token> tokens;
+  std::vector<Lexeme> store;
+  std::vector<Lexeme> read;
+  readTokens("0→A", Reading::kText, tokens);
+  lexTokens("0→A", tokens, store);
+  readTokens("Disp A", Reading::kText, tokens);
+  lexTokens("Disp A", tokens, read);
+  for (const std::size_t count : {FirstReads::kMostStatements, FirstReads::kMostStatements + 1}) {
+    FirstReads reads;
+    reads.add(store);
+    for (std::size_t i = 1; i < count; ++i) reads.add(read);
+    EXPECT_EQ(reads.readBeforeStored(), count > FirstReads::kMostStatements ? 1u : 0u) << count;
+  }
+}
+
+}  // namespace
+}  // namespace quorlen::port

@@ -35,9 +35,9 @@ std::string joined(std::span<const Lexeme> x, std::size_t from, std::size_t to) 
 }
 
 // The commas at the top level of the arguments of the call or command at `at` (to its closing
-// parenthesis or the end), and that end.
-std::vector<std::size_t> topCommas(std::span<const Lexeme> x, std::size_t at, std::size_t& end) {
-  std::vector<std::size_t> commas;
+// parenthesis or the end) into `commas`; returns that end.
+std::size_t topCommas(std::span<const Lexeme> x, std::size_t at, std::vector<std::size_t>& commas) {
+  commas.clear();
   int depth = 0;
   std::size_t i = at + 1;
   for (; i < x.size(); ++i) {
@@ -50,8 +50,7 @@ std::vector<std::size_t> topCommas(std::span<const Lexeme> x, std::size_t at, st
       commas.push_back(i);
     }
   }
-  end = i;
-  return commas;
+  return i;
 }
 
 bool isDummyCall(const Lexeme& x) {
@@ -85,12 +84,25 @@ std::size_t FirstReads::nameIndex(std::string_view name) {
 }
 
 void FirstReads::add(std::span<const Lexeme> x) {
+  if (tooLong_ || steps_.size() == kMostStatements) {
+    if (!tooLong_) {
+      const Letters read = readAnywhere_;
+      *this = FirstReads();
+      readAnywhere_ = read;
+      tooLong_ = true;
+    }
+    for (const Lexeme& l : x) {
+      if (letterSlot(l) >= 0) readAnywhere_ |= bit(letterSlot(l));
+    }
+    return;
+  }
   const std::size_t here = steps_.size();
   Step step;
   const std::size_t n = x.size();
   const TokenCode command = n != 0 && x[0].kind == LexKind::kOther ? x[0].code : 0;
   // Which lexemes are no reads: a store's target, a loop's variable, a dummy of seq( and the like.
-  std::vector<bool> notRead(n, false);
+  std::vector<bool>& notRead = notRead_;
+  notRead.assign(n, false);
   auto store = [&](std::size_t i) {
     const int slot = i < n ? letterSlot(x[i]) : -1;
     if (slot < 0) return;
@@ -116,8 +128,8 @@ void FirstReads::add(std::span<const Lexeme> x) {
       steps_.push_back(step);
       return;
     case code::kMenu: {
-      std::size_t end = 0;
-      std::vector<std::size_t> commas = topCommas(x, 0, end);
+      std::vector<std::size_t>& commas = commas_;
+      const std::size_t end = topCommas(x, 0, commas);
       commas.push_back(end);
       std::vector<std::size_t> targets;
       for (std::size_t k = 1; k + 1 < commas.size(); k += 2) {
@@ -154,8 +166,8 @@ void FirstReads::add(std::span<const Lexeme> x) {
     if (x[i].kind == LexKind::kStore && i + 2 == n) store(i + 1);
     if (isDummyCall(x[i])) {
       // seq(X²,X,1,5): X is the call's own.
-      std::size_t end = 0;
-      const std::vector<std::size_t> commas = topCommas(x, i, end);
+      const std::vector<std::size_t>& commas = commas_;
+      const std::size_t end = topCommas(x, i, commas_);
       if (!commas.empty() && commas[0] + 1 < end && letterSlot(x[commas[0] + 1]) >= 0) {
         const int dummy = letterSlot(x[commas[0] + 1]);
         for (std::size_t j = i; j < end; ++j) {
@@ -176,6 +188,7 @@ void FirstReads::add(std::span<const Lexeme> x) {
     }
   }
   step.reads = reads;
+  readAnywhere_ |= reads;
   switch (command) {
     case code::kIf:
       step.kind = n > 1 && x[n - 1].is(code::kThen) ? Kind::kIfThen : Kind::kGuard;
@@ -294,6 +307,11 @@ void FirstReads::forEachNext(std::size_t i, F&& f) const {
 }
 
 Letters FirstReads::readBeforeStored() {
+  if (tooLong_) {
+    const Letters all = readAnywhere_;
+    *this = FirstReads();
+    return all;
+  }
   const std::size_t n = steps_.size();
   Letters found = 0;
   if (n != 0) {

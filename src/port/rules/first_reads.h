@@ -7,7 +7,9 @@
 // The graph errs one way only: where it is unsure where a statement goes it takes both ways
 // (the statement after a one-line If and the one after that, the next statement after a Menu( as
 // well as its labels), so a letter may get a start value it did not need, never miss one it
-// needs. A program called with prgm is taken to store nothing.
+// needs. A program called with prgm is taken to store nothing. A program longer than any a
+// calculator can hold (kMostStatements) is not walked: every letter it reads counts, and the
+// memory stays small however long it is.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,9 @@ int letterSlot(const Lexeme& x);
 
 class FirstReads {
  public:
+  // More statements than a TI-83 Plus program of 64 KiB can hold (each takes two bytes at least).
+  static constexpr std::size_t kMostStatements = 1 << 15;
+
   // Every statement of the program, in order, as lexemes.
   void add(std::span<const Lexeme> statement);
   // After the last statement: the letters that some way through the program reads before it
@@ -75,6 +80,11 @@ class FirstReads {
   std::unordered_map<std::string, std::size_t> names_;  // label name -> index in labels_
   std::vector<std::int64_t> labels_;                    // per name: its Lbl's statement, or -1
   std::vector<std::vector<std::size_t>> menus_;         // per Menu(: its labels' names
+  Letters readAnywhere_ = 0;
+  bool tooLong_ = false;
+  // Reused from statement to statement.
+  std::vector<bool> notRead_;
+  std::vector<std::size_t> commas_;
 };
 
 }  // namespace quorlen::port
