@@ -59,6 +59,8 @@ struct WholeProgram {
   const char* name;
   // What stands on standard error, "SOURCE" for the source's name, one message a line.
   const char* messages;
+  // The line of the End that --exact and the interactive run report as closing no block, or 0.
+  int strayEnd = 0;
 };
 
 const WholeProgram kPrograms[] = {
@@ -68,10 +70,15 @@ const WholeProgram kPrograms[] = {
      "SOURCE:14: warning: the End on line 14 closes no block and is never reached after the "
      "Goto on line 13: dropped [repair]\n"
      "SOURCE:16: warning: the If … Then on line 16 is never closed: closed at the end of the "
-     "program (line 19) after a Return [repair]\n"},
+     "program (line 19) after a Return [repair]\n",
+     14},
     {"dice", ""},
     {"trig", ""},
     {"total", ""},
+    {"shop",
+     "SOURCE:16: warning: the End on line 16 closes no block and is never reached after the "
+     "Goto on line 15: dropped [repair]\n",
+     16},
 };
 
 std::string named(std::string messages, const std::string& source) {
@@ -119,13 +126,15 @@ TEST_P(Whole, ExactIsTheInteractiveRunsConversion) {
   testing::TempFolder typed;
   typed.write(name + ".txt", text);
   const HeadlessRun interactive = runHeadless(typed.path(), "EXACT\r" + name + "\rx\rx");
-  if (std::string(GetParam().messages).empty()) {
+  if (GetParam().strayEnd == 0) {
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(interactive.status, 0);
     EXPECT_EQ(folder.read("EXACT.txt"), typed.read("EXACT.txt"));
   } else {
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(name + ".txt:14: error: End closes no block"), std::string::npos)
+    EXPECT_NE(run.err.find(name + ".txt:" + std::to_string(GetParam().strayEnd) +
+                           ": error: End closes no block"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(interactive.out.find("There is more End's than For's Then's"), std::string::npos);
   }
