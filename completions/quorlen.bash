@@ -27,7 +27,11 @@ _quorlen() {
   local command=${COMP_WORDS[1]}
   case $prev in
     --to)
-      COMPREPLY=($(compgen -W "89p txt" -- "$cur"))
+      COMPREPLY=($(compgen -W "89p 9xp v2p txt" -- "$cur"))
+      return
+      ;;
+    --model)
+      COMPREPLY=($(compgen -W "89 92p v200" -- "$cur"))
       return
       ;;
     -j | --name)
@@ -38,15 +42,15 @@ _quorlen() {
   case $command in
     convert)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--exact --verbose --to --name -j --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "--exact --verbose --model --to --name -j --help" -- "$cur"))
         return
       fi
       # Sources are program files or text; the last argument is a target file or a folder.
-      _quorlen_files "$cur" 8xp 8xg txt 89p 89g
+      _quorlen_files "$cur" 8xp 8xg txt 89p 89g 9xp 9xg v2p v2g
       ;;
     check)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--exact --name -j --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "--exact --model --name -j --help" -- "$cur"))
         return
       fi
       _quorlen_files "$cur" 8xp 8xg txt

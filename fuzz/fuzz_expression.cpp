@@ -9,6 +9,8 @@
 
 #include "fuzz_check.h"
 #include "port/expression.h"
+#include "port/parser.h"
+#include "port/printer.h"
 #include "port/tokens.h"
 
 using namespace quorlen::port;

@@ -22,6 +22,8 @@
 #include "passes/run_state.h"
 #include "passes/second_pass.h"
 #include "port/expression.h"
+#include "port/parser.h"
+#include "port/printer.h"
 #include "port/translation.h"
 
 using namespace quorlen;

@@ -3,8 +3,7 @@
 // Checked: read from memory and read line by line from a file that comes in small blocks, a
 // statement file gets the same warnings (those of the file sorted by line); every warning names
 // a line of a statement and quotes what was written, so it holds no control byte that the
-// statements lack; the statement-by-statement form of the older single-statement warnings quotes
-// as written too.
+// statements lack.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +15,7 @@
 #include "convert/translated_conversion.h"
 #include "fuzz_check.h"
 #include "passes/source_map.h"
-#include "port/warnings.h"
+#include "port/translation.h"
 
 using namespace quorlen;
 
@@ -72,10 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.append(statement);
     file += "\r\n";
     map.sourceLineSplit(++statements);
-    for (const std::string& w : statementWarnings(statement, typed)) {
-      FUZZ_CHECK(!w.empty());
-      FUZZ_CHECK(controlBytesFrom(w, statement));
-    }
     start = end + 1;
   }
 
@@ -90,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i < inMemory.size(); ++i) {
     FUZZ_CHECK(streamed[i].line == inMemory[i].line);
     FUZZ_CHECK(streamed[i].text == inMemory[i].text);
-    FUZZ_CHECK(!inMemory[i].isError);
+    // The one error: a statement nested too deeply to be read.
+    FUZZ_CHECK(!inMemory[i].isError || inMemory[i].text == port::tooDeepText());
     FUZZ_CHECK(inMemory[i].line >= 0 && inMemory[i].line <= statements);
     FUZZ_CHECK(controlBytesFrom(inMemory[i].text, input));
   }

@@ -1,8 +1,10 @@
 // The three symbols of TI-83 Plus program text outside ASCII: the store arrow, theta and the
 // not-equal sign. Program text typed on a PC holds each as one byte (252, 193, 248); the text of
-// a program file holds them in UTF-8 (→ θ ≠).
+// a program file holds them in UTF-8 (→ θ ≠); a TI-89 text file writes them as escapes (\->\,
+// \theta\, \!=\), and a TI-89 program file as bytes of its own. Every spelling of them is here.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace quorlen {
@@ -15,6 +17,29 @@ inline constexpr std::string_view kThetaUtf8 = "\xCE\xB8";
 inline constexpr std::string_view kNotEqualUtf8 = "\xE2\x89\xA0";
 
 enum class TextSymbol { kStoreArrow, kTheta, kNotEqual };
+
+// Every spelling of one symbol.
+struct TextSymbolSpellings {
+  char pcByte;              // in program text typed on a PC
+  std::string_view utf8;    // in UTF-8 text
+  std::string_view escape;  // in a TI-89 program text file
+  unsigned char ti89Byte;   // in a TI-89 program file
+};
+
+// By TextSymbol.
+inline constexpr TextSymbolSpellings kTextSymbols[] = {
+    {kStoreArrowByte, kStoreArrowUtf8, "\\->\\", 0x16},
+    {kThetaByte, kThetaUtf8, "\\theta\\", 0x88},
+    {kNotEqualByte, kNotEqualUtf8, "\\!=\\", 0x9D},
+};
+
+constexpr const TextSymbolSpellings& spellingsOf(TextSymbol s) {
+  return kTextSymbols[static_cast<std::size_t>(s)];
+}
+
+// Two more characters of TI-89 text: its exponent and its negation sign.
+inline constexpr std::string_view kTi89ExponentUtf8 = "\xF0\x9D\x96\xA4";  // 𝖤
+inline constexpr std::string_view kTi89NegationUtf8 = "\xE2\x88\x92";      // −
 
 // A byte that can begin one of the symbols in either form.
 constexpr bool mayStartSymbol(char c) {

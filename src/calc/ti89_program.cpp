@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "calc/tables.h"
+#include "calc/text_symbols.h"
 
 namespace quorlen {
 
@@ -15,30 +16,14 @@ using namespace std::string_view_literals;
 
 namespace {
 
-constexpr unsigned char kStore = 0x16;
-constexpr unsigned char kTheta = 0x88;
-constexpr unsigned char kNotEqual = 0x9D;
 constexpr char kLineBreak = 0x0D;
-
-// The escapes of the TI-89 program text and the bytes they stand for.
-struct Escape {
-  std::string_view text;
-  unsigned char byte;
-};
-constexpr Escape kEscapes[] = {{"\\->\\", kStore}, {"\\theta\\", kTheta}, {"\\!=\\", kNotEqual}};
 
 // The three symbols as single bytes of the TI-83 Plus text form.
 std::optional<unsigned char> singleByteSymbol(unsigned char b) {
-  switch (b) {
-    case 252:
-      return kStore;
-    case 193:
-      return kTheta;
-    case 248:
-      return kNotEqual;
-    default:
-      return std::nullopt;
+  for (const TextSymbolSpellings& s : kTextSymbols) {
+    if (static_cast<unsigned char>(s.pcByte) == b) return s.ti89Byte;
   }
+  return std::nullopt;
 }
 
 // Characters of the TI-83 Plus text that stand for a TI-89 byte shown as another character.
@@ -104,12 +89,13 @@ void appendLine(std::string& out, std::string_view line, std::size_t program, lo
   for (std::size_t i = 0; i < line.size();) {
     auto b = static_cast<unsigned char>(line[i]);
     if (b == '\\') {
-      auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes), [&](const Escape& e) {
-        return line.substr(i, e.text.size()) == e.text;
-      });
-      if (escape != std::end(kEscapes)) {
-        out += static_cast<char>(escape->byte);
-        i += escape->text.size();
+      auto escape = std::find_if(std::begin(kTextSymbols), std::end(kTextSymbols),
+                                 [&](const TextSymbolSpellings& e) {
+                                   return line.substr(i, e.escape.size()) == e.escape;
+                                 });
+      if (escape != std::end(kTextSymbols)) {
+        out += static_cast<char>(escape->ti89Byte);
+        i += escape->escape.size();
         continue;
       }
     }
@@ -203,22 +189,39 @@ std::string describeAll(const std::vector<Ti89MissingChar>& characters) {
   return what;
 }
 
+std::string tooLarge(std::string_view name, bool inGroup) {
+  return "the program" + (inGroup ? " " + std::string(name) : std::string()) +
+         " is too large for a TI-89 file (more than " + std::to_string(kMaxTi89TextBytes) +
+         " bytes of text)";
+}
+
+}  // namespace
+
+std::string ti89ProgramTooLargeText() {
+  return tooLarge("", false);
+}
+
+std::optional<std::string> ti89NameProblem(std::string_view name) {
+  if (!isValidTi89Name(name)) {
+    return "\"" + std::string(name) +
+           "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first";
+  }
+  if (isReservedTi89Name(name)) {
+    return "the TI-89 keeps the name " + std::string(name) +
+           " for itself (a command, a function or a system variable): the program needs another "
+           "name";
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 void checkName(std::string_view name) {
   if (!isValidTi89Name(name) ||
       std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
     throw std::invalid_argument("not a lower-case TI-89 name: " + std::string(name));
   }
-  if (isReservedTi89Name(name)) {
-    throw CalcFileError("the TI-89 keeps the name " + std::string(name) +
-                        " for itself (a command, a function or a system variable): the program "
-                        "needs another name");
-  }
-}
-
-std::string tooLarge(std::string_view name, bool inGroup) {
-  return "the program" + (inGroup ? " " + std::string(name) : std::string()) +
-         " is too large for a TI-89 file (more than " + std::to_string(kMaxTi89TextBytes) +
-         " bytes of text)";
+  if (std::optional<std::string> problem = ti89NameProblem(name)) throw CalcFileError(*problem);
 }
 
 // The variable's data object: its length, the text, and the trailer of a program kept as text
@@ -245,8 +248,9 @@ constexpr unsigned char kProgramType = 0x12;
 constexpr unsigned char kFolderType = 0x1F;
 
 // Signature, folder and comment, up to the count of entries.
-void putHead(std::string& file) {
-  file += "**TI89**\x01\x00"sv;
+void putHead(std::string& file, Model model) {
+  file += modelFacts(model).signature;
+  file += "\x01\x00"sv;
   putName(file, kFolder);
   file.append(40, '\0');  // comment
 }
@@ -271,7 +275,8 @@ bool isValidTi89Name(std::string_view name) {
                      [&](char c) { return letter(c) || digit(c) || c == '_'; });
 }
 
-std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines) {
+std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines,
+                            Model model) {
   checkName(name);
   std::vector<Ti89MissingChar> missing;
   const Text text = encodeText(lines, 0, missing);
@@ -281,7 +286,7 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
   const std::string object = programObject(text);
   std::string file;
   file.reserve(86 + object.size() + 2);
-  putHead(file);
+  putHead(file, model);
   putWord(file, 1);     // one entry
   putLong(file, 0x52);  // where its data begins
   putName(file, name);
@@ -294,67 +299,89 @@ std::string ti89ProgramFile(std::string_view name, const std::vector<std::string
   return file;
 }
 
-std::string ti89GroupFile(const std::vector<Ti89Program>& programs) {
-  if (programs.empty()) throw std::invalid_argument("a group file needs a program");
-  std::set<std::string_view> names;
-  for (const Ti89Program& program : programs) {
-    checkName(program.name);
-    if (!names.insert(program.name).second) {
-      throw CalcFileError("two programs are named " + program.name +
+std::string ti89GroupHead(const std::vector<std::string>& names,
+                          const std::vector<std::uint64_t>& entrySizes, Model model) {
+  if (names.empty() || names.size() != entrySizes.size()) {
+    throw std::invalid_argument("a group file needs a program, and the size of each");
+  }
+  std::set<std::string_view> seen;
+  for (const std::string& name : names) {
+    checkName(name);
+    if (!seen.insert(name).second) {
+      throw CalcFileError("two programs are named " + name +
                           ": a TI-89 folder holds one variable of a name");
     }
   }
-  if (programs.size() > kMaxTi89GroupPrograms) {
+  if (names.size() > kMaxTi89GroupPrograms) {
     throw CalcFileError("more than " + std::to_string(kMaxTi89GroupPrograms) +
                         " programs for one TI-89 group file");
   }
+  // The table of entries (the folder first, counting the programs after it), the file's size and
+  // the mark; then each program as four zero bytes, its object and its checksum.
+  const std::size_t entries = names.size() + 1;
+  const std::uint64_t first = 60 + 16 * entries + 6;
+  std::vector<std::uint64_t> offsets;
+  std::uint64_t size = first;
+  for (const std::uint64_t entry : entrySizes) {
+    offsets.push_back(size);
+    size += entry;
+  }
+  if (size > 0xFFFFFFFF) throw CalcFileError("the programs are too large for one TI-89 group file");
 
+  std::string head;
+  head.reserve(static_cast<std::size_t>(first));
+  putHead(head, model);
+  putWord(head, static_cast<unsigned>(entries));
+  putLong(head, first);
+  putName(head, kFolder);
+  head += static_cast<char>(kFolderType);
+  head += '\0';
+  putWord(head, static_cast<unsigned>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    putLong(head, offsets[i]);
+    putName(head, names[i]);
+    head += static_cast<char>(kProgramType);
+    head += "\x00\x00\x00"sv;
+  }
+  putLong(head, size);
+  head += "\xA5\x5A"sv;
+  return head;
+}
+
+std::string_view ti89GroupEntry(std::string_view programFile) {
+  constexpr std::size_t kEntry = 82;  // after the program file's head and the mark
+  if (programFile.size() < kEntry || !programFile.starts_with("**TI")) {
+    throw std::invalid_argument("not a TI-89 program file");
+  }
+  return programFile.substr(kEntry);
+}
+
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model) {
+  if (programs.empty()) throw std::invalid_argument("a group file needs a program");
+  std::vector<std::string> names;
+  for (const Ti89Program& program : programs) {
+    checkName(program.name);
+    names.push_back(program.name);
+  }
   std::vector<Ti89MissingChar> missing;
-  std::vector<std::string> objects;
-  objects.reserve(programs.size());
+  std::vector<std::string> entries;
+  std::vector<std::uint64_t> sizes;
   const char* large = nullptr;
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const Text text = encodeText(programs[i].lines, i, missing);
     if (text.tooLarge && large == nullptr) large = programs[i].name.c_str();
-    if (missing.empty() && large == nullptr) objects.push_back(programObject(text));
+    if (!missing.empty() || large != nullptr) continue;
+    const std::string object = programObject(text);
+    std::string entry(4, '\0');
+    entry += object;
+    putWord(entry, checksum(object));
+    sizes.push_back(entry.size());
+    entries.push_back(std::move(entry));
   }
   if (!missing.empty()) throw Ti89CharError(std::move(missing));
   if (large != nullptr) throw CalcFileError(tooLarge(large, true));
-
-  // The table of entries (the folder first, counting the programs after it), the file's size and
-  // the mark; then each program as four zero bytes, its object and its checksum.
-  const std::size_t entries = programs.size() + 1;
-  const std::uint64_t first = 60 + 16 * entries + 6;
-  std::vector<std::uint64_t> offsets;
-  std::uint64_t size = first;
-  for (const std::string& object : objects) {
-    offsets.push_back(size);
-    size += 4 + object.size() + 2;
-  }
-  if (size > 0xFFFFFFFF) throw CalcFileError("the programs are too large for one TI-89 group file");
-
-  std::string file;
-  file.reserve(static_cast<std::size_t>(size));
-  putHead(file);
-  putWord(file, static_cast<unsigned>(entries));
-  putLong(file, first);
-  putName(file, kFolder);
-  file += static_cast<char>(kFolderType);
-  file += '\0';
-  putWord(file, static_cast<unsigned>(programs.size()));
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    putLong(file, offsets[i]);
-    putName(file, programs[i].name);
-    file += static_cast<char>(kProgramType);
-    file += "\x00\x00\x00"sv;
-  }
-  putLong(file, size);
-  file += "\xA5\x5A"sv;
-  for (const std::string& object : objects) {
-    file += "\x00\x00\x00\x00"sv;
-    file += object;
-    putWord(file, checksum(object));
-  }
+  std::string file = ti89GroupHead(names, sizes, model);
+  for (const std::string& entry : entries) file += entry;
   return file;
 }
 

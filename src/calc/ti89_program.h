@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/calc_file_error.h"
+#include "calc/models.h"
 
 namespace quorlen {
 
@@ -37,8 +40,16 @@ bool isValidTi89Name(std::string_view name);
 // system variable (compared on the lower-case form). A program of that name could not be run.
 bool isReservedTi89Name(std::string_view name);
 
+// Why `name` (lower case) cannot name a TI-89 program: it is no TI-89 name, or one the TI-89
+// keeps for itself. Nothing when it can.
+std::optional<std::string> ti89NameProblem(std::string_view name);
+
 // The largest program text a TI-89 program file can hold, in TI-89 bytes with the line breaks.
 constexpr std::size_t kMaxTi89TextBytes = 65525;
+
+// The error of a program text larger than that (each line takes at least its line break, so a
+// program of more lines is one).
+std::string ti89ProgramTooLargeText();
 
 // A TI-89 program file (.89p) in folder "main" holding `lines` as program text. `lines` are the
 // converted program's lines from "()" through "EndPrgm" as the text target holds them: the
@@ -49,8 +60,10 @@ constexpr std::size_t kMaxTi89TextBytes = 65525;
 // and negation sign.
 // `name` is already lower case and valid (else std::invalid_argument). Throws Ti89CharError for
 // the characters with no TI-89 byte, and CalcFileError for a reserved name or a text longer than
-// kMaxTi89TextBytes.
-std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines);
+// kMaxTi89TextBytes. The TI-92 Plus and the Voyage 200 take the same file under their own
+// signature (`model`).
+std::string ti89ProgramFile(std::string_view name, const std::vector<std::string>& lines,
+                            Model model = Model::kTi89);
 
 // A program for a group file: its name (lower case and valid) and its lines as
 // ti89ProgramFile takes them.
@@ -67,6 +80,14 @@ constexpr std::size_t kMaxTi89GroupPrograms = 65534;
 // ti89ProgramFile does (a Ti89CharError names the index of the program of each character), and
 // CalcFileError for two programs of one name or more than a group file can hold;
 // std::invalid_argument for no programs or a name that is not lower case and valid.
-std::string ti89GroupFile(const std::vector<Ti89Program>& programs);
+std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model = Model::kTi89);
+
+// A group file written piece by piece: the head for programs of `names`, whose entries have
+// `entrySizes` bytes, followed by the entries in the same order. A program's entry is the end of
+// its program file (ti89ProgramFile's bytes) that ti89GroupEntry gives. Throws as ti89GroupFile
+// does for the names and sizes.
+std::string ti89GroupHead(const std::vector<std::string>& names,
+                          const std::vector<std::uint64_t>& entrySizes, Model model = Model::kTi89);
+std::string_view ti89GroupEntry(std::string_view programFile);
 
 }  // namespace quorlen

@@ -17,7 +17,7 @@ constexpr int kRemarks = 1;
 constexpr int kUsage = 64;
 
 constexpr const char* kUsageLine =
-    "usage: quorlen check [--exact] [--name NAME] [-j N] SOURCE...\n";
+    "usage: quorlen check [--exact] [--model 89|92p|v200] [--name NAME] [-j N] SOURCE...\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -25,10 +25,14 @@ constexpr const char* kHelp =
     "program files, translating them for the TI-89, prints the warnings and errors on\n"
     "standard error, and writes nothing. A warning is what the translation leaves to you.\n"
     "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
-    "The names of the programs are checked only where a target gets them, by convert.\n"
+    "Each program's name is checked as convert checks it into a FOLDER: one that is no\n"
+    "TI-89 name, that the TI-89 keeps for itself, or that an earlier program has is an\n"
+    "error. With more than one program a last line counts them as convert does.\n"
     "\n"
     "  --exact       check the conversion of the interactive run instead: a warning for\n"
     "                every line the TI-89 rejects or runs otherwise as it is converted\n"
+    "  --model M     check for the TI-89 (89, the default), the TI-92 Plus (92p) or the\n"
+    "                Voyage 200 (v200)\n"
     "  --name NAME   the name of the program on standard input in the messages\n"
     "  -j N          check N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
@@ -43,13 +47,14 @@ int usageError(const std::string& text) {
   return kUsage;
 }
 
-int check(const CollectionArguments& arguments) {
+int check(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.files.empty()) return usageError("a SOURCE is needed");
   CollectionPlan plan;
   plan.sources = arguments.files;
   plan.place = TargetPlace::kNowhere;
   plan.kind = TargetKind::kTi89Program;
   plan.convert.exact = arguments.exact;
+  plan.convert.model = arguments.model.value_or(Model::kTi89);
   plan.stdinName = arguments.name;
   plan.jobs = arguments.jobs.value_or(availableProcessors());
   const auto fromStandardInput = std::count(plan.sources.begin(), plan.sources.end(), "-");
@@ -57,22 +62,22 @@ int check(const CollectionArguments& arguments) {
   if (arguments.name && fromStandardInput == 0) {
     return usageError("--name names the program on standard input: give - as a SOURCE");
   }
-  return runOnHost(plan, false).remarks ? kRemarks : kNothingToSay;
+  return runOnHost(plan, true, start.closed).remarks ? kRemarks : kNothingToSay;
 }
 
 }  // namespace
 
-int runCheckCommand(const std::vector<std::string>& args) {
+int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, false);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
     std::fputs(kUsageLine, stdout);
     std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? kNothingToSay : kRemarks;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kNothingToSay : kRemarks;
   }
   if (!arguments.error.empty()) return usageError(arguments.error);
   if (arguments.help) return usageError("--help stands alone");
   try {
-    return check(arguments);
+    return check(arguments, start);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen check: %s\n", e.what());
     return kRemarks;

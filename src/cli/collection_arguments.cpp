@@ -60,6 +60,13 @@ std::string shown(const std::string& name) {
 
 }  // namespace
 
+std::optional<Model> programFileKind(std::string_view to) {
+  for (const ModelFacts& facts : allModels()) {
+    if (facts.programExtension.substr(1) == to) return facts.model;
+  }
+  return std::nullopt;
+}
+
 CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo) {
   CollectionArguments parsed;
   auto fail = [&parsed](std::string text) {
@@ -98,7 +105,8 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       option = "-j";
       value = arg.substr(2);
     }
-    const bool known = option == "--name" || option == "-j" || (withTo && option == "--to");
+    const bool known =
+        option == "--name" || option == "-j" || option == "--model" || (withTo && option == "--to");
     if (!known) {
       fail("unknown option " + arg);
       continue;
@@ -111,8 +119,13 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       value = args[++i];
     }
     if (option == "--to") {
-      if (*value != "89p" && *value != "txt") fail("--to takes 89p or txt, not " + *value);
+      if (*value != "txt" && !programFileKind(*value)) {
+        fail("--to takes 89p, 9xp, v2p or txt, not " + *value);
+      }
       parsed.to = *value;
+    } else if (option == "--model") {
+      parsed.model = modelNamed(*value);
+      if (!parsed.model) fail("--model takes 89, 92p or v200, not " + *value);
     } else if (option == "--name") {
       if (!validStdinName(*value)) fail("--name needs a name without / or control characters");
       parsed.name = *value;

@@ -12,7 +12,8 @@ namespace quorlen {
 
 std::span<const Command> commands() {
   static const std::vector<Command> table = {
-      {"convert", runConvertCommand, "[--to 89p|txt] [--name NAME] [-j N] SOURCE... TARGET",
+      {"convert", runConvertCommand,
+       "[--model 89|92p|v200] [--to 89p|9xp|v2p|txt] [--name NAME] [-j N] SOURCE... TARGET",
        "  quorlen convert GAME.8xp GAME.89p\n"
        "  quorlen convert backup.8xg ~/ti89/\n"
        "  cat GAME.8xp | quorlen convert - - --to txt\n"},
@@ -82,7 +83,7 @@ int print(std::FILE* stream, const std::string& text, int status) {
   return status;
 }
 
-int runInvocation(const std::vector<std::string>& args) {
+int runInvocation(const std::vector<std::string>& args, const ProcessStart& start) {
   const Invocation invocation = parseArguments(args, commands());
   switch (invocation.kind) {
     case Invocation::Kind::kHelp:
@@ -94,18 +95,21 @@ int runInvocation(const std::vector<std::string>& args) {
                    "quorlen: unexpected argument: " + args[0] + "\n" + usageText(commands()),
                    kExitUsage);
     case Invocation::Kind::kCommand:
-      return invocation.command->run(invocation.args);
+      return invocation.command->run(invocation.args, start);
     case Invocation::Kind::kInteractive:
       break;
   }
-  return runInteractiveCommand();
+  return runInteractiveCommand(start);
 }
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args) {
+int runCommandLine(const std::string& startedAs, const std::vector<std::string>& args) {
   try {
-    return runInvocation(args);
+    ProcessStart start;
+    start.startedAs = startedAs;
+    start.closed = holdStandardFilesOpen();
+    return runInvocation(args, start);
   } catch (const std::exception& e) {
     // Only the setting up can get here (no memory, a terminal that cannot be used).
     std::fprintf(stderr, "quorlen: %s\n", e.what());

@@ -10,15 +10,23 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/standard_files.h"
+
 namespace quorlen {
 
 // Exit status of a command line that cannot be understood.
 constexpr int kExitUsage = 64;
 
+// How the process was started, beyond its arguments.
+struct ProcessStart {
+  std::string startedAs;  // the program's path as it was started (argv[0])
+  StandardFiles closed;   // the standard files it was started without
+};
+
 struct Command {
   std::string_view name;
   // Gets the arguments after the command word; prints its own messages, gives the exit status.
-  int (*run)(const std::vector<std::string>& args);
+  int (*run)(const std::vector<std::string>& args, const ProcessStart& start);
   // Its arguments in the usage ("SOURCE... TARGET"), and a line of examples of it; "..." and
   // none when empty.
   std::string_view arguments = {};
@@ -43,7 +51,8 @@ std::string usageText(std::span<const Command> table);
 // "quorlen " and the version.
 std::string versionText();
 
-// Runs what the arguments (without the program name) ask for and gives the exit status.
-int runCommandLine(const std::vector<std::string>& args);
+// Runs what the arguments (without the program name) ask for and gives the exit status. First
+// of all it holds the standard files open.
+int runCommandLine(const std::string& startedAs, const std::vector<std::string>& args);
 
 }  // namespace quorlen

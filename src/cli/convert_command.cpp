@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/file_names.h"
+#include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
 #include "cli/host_collection.h"
@@ -24,8 +25,8 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
 constexpr const char* kUsageLine =
-    "usage: quorlen convert [--exact] [--verbose] [--to 89p|txt] [--name NAME] [-j N] SOURCE...\n"
-    "                       TARGET\n";
+    "usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200] [--to 89p|9xp|v2p|txt]\n"
+    "                       [--name NAME] [-j N] SOURCE... TARGET\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -52,13 +53,18 @@ constexpr const char* kHelp =
     "                   NAME is the variable's name for a program file and the file's name for\n"
     "                   text, in small letters for .89p\n"
     "        -          standard output: the .txt form, or the .89p with --to 89p\n"
-    "Several SOURCEs need a FOLDER or a .89g file as TARGET.\n"
+    "        NAME.9xp, NAME.9xg, NAME.v2p, NAME.v2g\n"
+    "                   the same for the TI-92 Plus and the Voyage 200\n"
+    "Several SOURCEs need a FOLDER or a group file as TARGET.\n"
     "\n"
     "  --exact       the conversion of the interactive run, byte for byte, not translated;\n"
     "                a warning for every line the TI-89 rejects or runs otherwise in it\n"
     "  --verbose     also a note for each translation, SOURCE:LINE: note: TEXT\n"
-    "  --to 89p|txt  the form of each program in a FOLDER (default 89p) or on standard output\n"
-    "                (default txt)\n"
+    "  --model M     translate for the TI-89 (89, the default), the TI-92 Plus (92p) or the\n"
+    "                Voyage 200 (v200): their screens, keys and files; TARGET's extension\n"
+    "                chooses it too\n"
+    "  --to FORM     the form of each program in a FOLDER (default the model's program file)\n"
+    "                or on standard output (default txt): 89p, 9xp, v2p or txt\n"
     "  --name NAME   the name of the program on standard input; a .89p needs one\n"
     "  -j N          convert N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
@@ -127,7 +133,7 @@ bool sameFile(const std::string& source, const std::string& target) {
          a.st_ino == b.st_ino;
 }
 
-int convert(const CollectionArguments& arguments) {
+int convert(const CollectionArguments& arguments, const ProcessStart& start) {
   if (arguments.files.size() < 2) return usageError("SOURCE and TARGET are needed");
   CollectionPlan plan;
   plan.sources.assign(arguments.files.begin(), arguments.files.end() - 1);
@@ -144,24 +150,50 @@ int convert(const CollectionArguments& arguments) {
   }
   const bool several = plan.sources.size() > 1;
   const std::string kind = lowered(extension(fileName(target)));
+  const bool folder = target != "-" && isFolder(target);
+
+  // The model: --model, the program file --to names and TARGET's extension, where given, agree.
+  const std::optional<Model> byTo = arguments.to ? programFileKind(*arguments.to) : std::nullopt;
+  const std::optional<Model> byTarget =
+      target == "-" || folder ? std::nullopt : modelOfExtension(kind);
+  std::string chosenBy;
+  std::string conflict;
+  auto choose = [&](const std::optional<Model>& model, const std::string& by) {
+    if (!model.has_value() || !conflict.empty()) return;
+    if (chosenBy.empty()) {
+      plan.convert.model = model.value();
+      chosenBy = by;
+    } else if (plan.convert.model != model.value()) {
+      conflict = by + " is a file of the " + std::string(modelFacts(model.value()).title) +
+                 ", not of the " + std::string(modelFacts(plan.convert.model).title) + " that " +
+                 chosenBy + " names";
+    }
+  };
+  choose(arguments.model, "--model");
+  choose(byTo, "--to " + arguments.to.value_or(""));
+  choose(byTarget, "TARGET " + target);
+  if (!conflict.empty()) return usageError(conflict);
 
   if (target == "-") {
     if (several) return usageError("- as TARGET takes one SOURCE");
     plan.place = TargetPlace::kStandardOutput;
-    plan.kind = arguments.to == "89p" ? TargetKind::kTi89Program : TargetKind::kText;
-  } else if (isFolder(target)) {
+    plan.kind = byTo ? TargetKind::kTi89Program : TargetKind::kText;
+  } else if (folder) {
     plan.place = TargetPlace::kFolder;
     plan.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
   } else if (target.ends_with('/')) {
     std::fprintf(stderr, "%s: error: no such folder\n", target.c_str());
     return kFailed;
-  } else if (kind == ".89g") {
-    if (arguments.to == "txt") return usageError("a .89g group file holds no .txt programs");
+  } else if (isGroupExtension(kind)) {
+    if (arguments.to == "txt")
+      return usageError("a " + kind + " group file holds no .txt programs");
     plan.place = TargetPlace::kGroupFile;
     plan.kind = TargetKind::kTi89Program;
   } else if (several) {
-    return usageError("with several SOURCEs, TARGET must be a folder or a .89g group file");
-  } else if (kind == ".txt" || kind == ".89p") {
+    return usageError(
+        "with several SOURCEs, TARGET must be a folder or a group file (.89g, "
+        ".9xg, .v2g)");
+  } else if (kind == ".txt" || byTarget) {
     if (!workFileName(fileName(target)).empty()) {
       return usageError(std::string(fileName(target)) +
                         " is a work file of the interactive run: name another TARGET");
@@ -170,19 +202,30 @@ int convert(const CollectionArguments& arguments) {
       return usageError("--to " + *arguments.to + " does not go with TARGET " + target);
     }
     plan.place = TargetPlace::kFile;
-    plan.kind = kind == ".89p" ? TargetKind::kTi89Program : TargetKind::kText;
+    plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
     const std::string variable = lowered(stem(fileName(target)));
-    if (kind == ".89p" && !isValidTi89Name(variable)) {
+    // The name that would do, in the target's folder and with its extension.
+    const auto suggestion = [&] {
+      const std::string_view file = fileName(target);
+      return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
+             std::string(extension(file));
+    };
+    if (byTarget && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +
-                        "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first");
+                        "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter "
+                        "first; " +
+                        suggestion() + " would do");
     }
-    if (kind == ".89p" && isReservedTi89Name(variable)) {
+    if (byTarget && isReservedTi89Name(variable)) {
       return usageError("\"" + variable +
                         "\" is a name the TI-89 keeps for itself: a program of that name could "
-                        "not be run; choose another");
+                        "not be run; choose another, such as " +
+                        suggestion());
     }
   } else {
-    return usageError("TARGET must end in .txt, .89p or .89g, or be a folder");
+    return usageError(
+        "TARGET must end in .txt, a program file's .89p, .9xp or .v2p, or a group file's .89g, "
+        ".9xg or .v2g, or be a folder");
   }
   if (plan.place == TargetPlace::kFile || plan.place == TargetPlace::kGroupFile) {
     for (const std::string& source : plan.sources) {
@@ -196,23 +239,24 @@ int convert(const CollectionArguments& arguments) {
       return kFailed;
     }
   }
-  const CollectionResult result = runOnHost(plan, true);
+  const CollectionResult result = runOnHost(plan, true, start.closed);
   return result.failed == 0 ? kConverted : kFailed;
 }
 
 }  // namespace
 
-int runConvertCommand(const std::vector<std::string>& args) {
+int runConvertCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, true);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
     std::fputs(kUsageLine, stdout);
     std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? kConverted : kFailed;
+    // A help longer than the buffer may have failed before the flush.
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kConverted : kFailed;
   }
   if (!arguments.error.empty()) return usageError(arguments.error);
   if (arguments.help) return usageError("--help stands alone");
   try {
-    return convert(arguments);
+    return convert(arguments, start);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen convert: %s\n", e.what());
     return kFailed;

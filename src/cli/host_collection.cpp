@@ -10,7 +10,7 @@
 
 namespace quorlen {
 
-CollectionResult runOnHost(const CollectionPlan& plan, bool summary) {
+CollectionResult runOnHost(const CollectionPlan& plan, bool summary, const StandardFiles& closed) {
   ErrorReport report(STDERR_FILENO);
   CollectionResult result;
   // A write past the file-size limit fails with EFBIG and is reported like a full disk; the
@@ -18,7 +18,7 @@ CollectionResult runOnHost(const CollectionPlan& plan, bool summary) {
   letFileSizeLimitFailWrites();
   {
     // Made before the threads of the collection, which inherit its blocked signals.
-    HostFiles files([&report] { report.eraseBeforeStop(); });
+    HostFiles files([&report] { report.eraseBeforeStop(); }, closed);
     result = runCollection(plan, files, report);
     report.clear();
   }

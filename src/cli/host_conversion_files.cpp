@@ -46,21 +46,54 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-int syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int e = 0;
+// Flushes an open folder: 0, or the errno of the failure.
+int syncFolder(int fd) {
   while (::fsync(fd) != 0) {
-    // A folder that cannot be flushed on this file system is not a failure of the rename.
     if (errno == EINTR) continue;
-    if (errno != EINVAL && errno != EROFS) e = errno;
-    break;
+    // A folder that cannot be flushed on this file system is not a failure of the rename.
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
   }
-  ::close(fd);
-  return e;
+  return 0;
 }
 
 }  // namespace
+
+TargetFolders::~TargetFolders() {
+  for (auto& [name, folder] : folders_) ::close(folder.fd);
+}
+
+int TargetFolders::open(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  if (folders_.count(folder) != 0) return 0;
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  folders_[folder].fd = fd;
+  return 0;
+}
+
+void TargetFolders::renamed(const std::string& folder, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  Folder& f = folders_[folder];
+  if (f.renames++ == 0) f.target = target;
+}
+
+std::vector<TargetFolders::Unflushed> TargetFolders::flush() {
+  std::lock_guard lock(mutex_);
+  std::vector<Unflushed> failed;
+  for (auto& [name, folder] : folders_) {
+    if (folder.renames == 0) continue;
+    if (const int e = syncFolder(folder.fd)) {
+      failed.push_back(
+          Unflushed{name, folder.renames == 1 ? folder.target : "", folder.renames, e});
+    }
+    folder.renames = 0;
+    folder.target.clear();
+  }
+  return failed;
+}
 
 HostConversionFile::~HostConversionFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -146,7 +179,8 @@ std::string folderOf(const std::string& path) {
 }
 
 std::unique_ptr<HostTarget> HostTarget::create(const std::string& target, mode_t newMode,
-                                               NamedTemporary named, std::string& error) {
+                                               NamedTemporary named, TargetFolders& folders,
+                                               std::string& error) {
   struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
       !S_ISLNK(existing.st_mode)) {
@@ -170,14 +204,15 @@ std::unique_ptr<HostTarget> HostTarget::create(const std::string& target, mode_t
     return nullptr;
   }
   return std::unique_ptr<HostTarget>(
-      new HostTarget(target, newMode, std::move(named), fd, std::move(temporary)));
+      new HostTarget(target, newMode, std::move(named), folders, fd, std::move(temporary)));
 }
 
-HostTarget::HostTarget(std::string target, mode_t newMode, NamedTemporary named, int fd,
-                       std::string temporary)
+HostTarget::HostTarget(std::string target, mode_t newMode, NamedTemporary named,
+                       TargetFolders& folders, int fd, std::string temporary)
     : target_(std::move(target)),
       newMode_(newMode),
       named_(std::move(named)),
+      folders_(folders),
       file_(std::make_unique<HostConversionFile>(fd)),
       temporary_(std::move(temporary)) {}
 
@@ -212,6 +247,8 @@ std::optional<std::string> HostTarget::commit() {
     if (errno != EINTR) return errorText(errno);
   }
   const std::string folder = folderOf(target_);
+  // Whatever can fail is done before the rename: once the target is replaced, it is written.
+  if (const int e = folders_.open(folder)) return errorText(e);
   if (temporary_.empty()) {
     // The unnamed file gets a short name beside the target, then the target's.
     std::minstd_rand random(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(fd) ^
@@ -230,9 +267,9 @@ std::optional<std::string> HostTarget::commit() {
     }
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return errorText(errno);
+  folders_.renamed(folder, target_);
   if (named_) named_(temporary_, false);
   temporary_.clear();
-  if (const int e = syncFolder(folder)) return errorText(e);
   return std::nullopt;
 }
 

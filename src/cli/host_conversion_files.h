@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/conversion_drive.h"
 
@@ -45,10 +48,47 @@ int privateFile(const std::string& folder, std::unique_ptr<ConversionFile>& file
 // The folder of a path ("." for a bare name).
 std::string folderOf(const std::string& path);
 
+// The folders that targets are renamed into. Each is opened before the first rename into it, so
+// that nothing which can fail comes after a rename, and flushed once after the renames: a
+// folder of many targets costs one wait for the disk. Called from several threads at once.
+class TargetFolders {
+ public:
+  TargetFolders() = default;
+  ~TargetFolders();
+  TargetFolders(const TargetFolders&) = delete;
+  TargetFolders& operator=(const TargetFolders&) = delete;
+
+  // Opens `folder` to be flushed unless it is open already: 0, or the errno of the failure.
+  int open(const std::string& folder);
+  // `target` has been renamed into `folder`, which open() opened.
+  void renamed(const std::string& folder, const std::string& target);
+
+  // A folder whose flush failed: the targets renamed into it are in place but may not be on the
+  // disk yet.
+  struct Unflushed {
+    std::string folder;
+    std::string target;       // the one target renamed into it, or "" for several
+    std::size_t targets = 0;  // how many were renamed into it since the last flush
+    int error = 0;
+  };
+  // Flushes every folder renamed into since the last flush, each once.
+  std::vector<Unflushed> flush();
+
+ private:
+  struct Folder {
+    int fd = -1;
+    std::size_t renames = 0;
+    std::string target;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Folder> folders_;
+};
+
 // A new target file, made beside the target and written as a ConversionFile. commit() flushes
-// it to the disk, gives it the target's owner and mode (or `newMode` for a new target), renames
-// it over the target and flushes the folder; until then the target is as it was. Destroying it
-// uncommitted leaves no file.
+// it to the disk, gives it the target's owner and mode (or `newMode` for a new target), makes
+// sure its folder can be flushed and renames it over the target; until then the target is as it
+// was. The folder is flushed by `folders`, after the rename. Destroying it uncommitted leaves no
+// file.
 class HostTarget : public ConversionFile {
  public:
   // `named` is told the name of a temporary file while one exists (for its removal at a stop
@@ -56,7 +96,8 @@ class HostTarget : public ConversionFile {
   using NamedTemporary = std::function<void(const std::string& name, bool exists)>;
   // Gives the failure's text in `error` and nullptr when the target cannot be made.
   static std::unique_ptr<HostTarget> create(const std::string& target, mode_t newMode,
-                                            NamedTemporary named, std::string& error);
+                                            NamedTemporary named, TargetFolders& folders,
+                                            std::string& error);
   ~HostTarget() override;
 
   int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
@@ -68,15 +109,17 @@ class HostTarget : public ConversionFile {
   int cut() override { return file_->cut(); }
   std::size_t blockSize() const override { return file_->blockSize(); }
 
-  // Gives the failure's text, or nothing once the target is replaced.
+  // Gives the failure's text, or nothing once the target is replaced (its folder still to be
+  // flushed by the TargetFolders).
   std::optional<std::string> commit();
 
  private:
-  HostTarget(std::string target, mode_t newMode, NamedTemporary named, int fd,
-             std::string temporary);
+  HostTarget(std::string target, mode_t newMode, NamedTemporary named, TargetFolders& folders,
+             int fd, std::string temporary);
   std::string target_;
   mode_t newMode_;
   NamedTemporary named_;
+  TargetFolders& folders_;
   std::unique_ptr<HostConversionFile> file_;
   std::string temporary_;  // the name of a named temporary file; "" for one without a name
 };

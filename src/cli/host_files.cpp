@@ -71,6 +71,32 @@ bool beginsAsCalcFileAt(int fd) {
   return beginsAsCalcFile(std::string_view(start, got));
 }
 
+// The text for a source that changed while it was read.
+constexpr const char* kChanged =
+    "it changed while it was read (its size or modification time): nothing is converted";
+
+// A regular file still has the size and modification time it had when `before` was taken.
+bool unchanged(int fd, const struct stat& before) {
+  if (!S_ISREG(before.st_mode)) return true;
+  struct stat now {};
+  return ::fstat(fd, &now) == 0 && now.st_size == before.st_size &&
+         now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// A source read as it is converted, which tells whether it changed since it was opened.
+class HostSourceFile : public HostConversionFile {
+ public:
+  HostSourceFile(int fd, const struct stat& opened) : HostConversionFile(fd), opened_(opened) {}
+  std::optional<std::string> changed() const {
+    if (unchanged(fd(), opened_)) return std::nullopt;
+    return std::string(kChanged);
+  }
+
+ private:
+  struct stat opened_;
+};
+
 // The text of the error for a calculator file of `size` bytes, or "" when it may be that long.
 std::string calcFileTooLarge(std::uintmax_t size) {
   try {
@@ -87,7 +113,8 @@ std::string systemErrorText(int error) {
   return std::generic_category().message(error);
 }
 
-HostFiles::HostFiles(std::function<void()> beforeStop) : beforeStop_(std::move(beforeStop)) {
+HostFiles::HostFiles(std::function<void()> beforeStop, StandardFiles closed)
+    : beforeStop_(std::move(beforeStop)), closed_(closed) {
   // Read while no other thread runs: the umask is only read by setting it.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -139,6 +166,8 @@ void HostFiles::watch() {
       std::lock_guard named(temporariesMutex_);
       for (const std::string& name : temporaries_) ::unlink(name.c_str());
     }
+    // The targets already in place stay there through a power loss too.
+    folders_.flush();
     if (beforeStop_) beforeStop_();
     ::signal(signal, SIG_DFL);
     sigset_t just;
@@ -155,6 +184,10 @@ CollectionFiles::Read HostFiles::read(const std::string& path) {
   Read result;
   const bool standardInput = path == "-";
   int fd = 0;
+  if (standardInput && closed_.inputClosed) {
+    result.error = "standard input is closed: there is nothing to read";
+    return result;
+  }
   if (!standardInput) {
     const std::optional<int> opened = openRegularFile(path, result.error);
     if (!opened) return result;
@@ -169,7 +202,17 @@ CollectionFiles::Read HostFiles::read(const std::string& path) {
     tooLarge = calcFileTooLarge(static_cast<std::uintmax_t>(info.st_size));
   }
   if (e == 0 && tooLarge.empty()) e = readAll(fd, result.bytes, info);
+  // One snapshot of the file: what was read is all of it as it was when it was opened.
+  const bool changed =
+      e == 0 && tooLarge.empty() &&
+      (!unchanged(fd, info) ||
+       (S_ISREG(info.st_mode) && result.bytes.size() != static_cast<std::size_t>(info.st_size)));
   if (!standardInput) ::close(fd);
+  if (changed) {
+    result.bytes.clear();
+    result.error = kChanged;
+    return result;
+  }
   if (tooLarge.empty() && e == 0 && result.bytes.size() > kMaxTi83FileBytes &&
       beginsAsCalcFile(result.bytes)) {
     tooLarge = calcFileTooLarge(result.bytes.size());
@@ -200,7 +243,9 @@ CollectionFiles::Opened HostFiles::open(const std::string& path) {
     return result;
   }
   result.identity = identityOf(info);
-  result.stream = std::make_unique<HostConversionFile>(*fd);
+  auto stream = std::make_unique<HostSourceFile>(*fd, info);
+  result.changed = [file = stream.get()] { return file->changed(); };
+  result.stream = std::move(stream);
   return result;
 }
 
@@ -211,15 +256,7 @@ class NewHostTarget : public CollectionFiles::NewTarget {
  public:
   NewHostTarget(std::unique_ptr<HostTarget> target, std::shared_mutex& writing,
                 const std::atomic<bool>& stopping)
-      : target_(std::move(target)), writing_(writing), stopping_(stopping) {}
-  int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
-    return target_->readAt(offset, data, size, got);
-  }
-  int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
-    return target_->writeAt(offset, data, size);
-  }
-  int cut() override { return target_->cut(); }
-  std::size_t blockSize() const override { return target_->blockSize(); }
+      : NewTarget(*target), target_(std::move(target)), writing_(writing), stopping_(stopping) {}
   std::optional<std::string> commit() override {
     // A stop signal waits until the target is in place; once one waits, no other starts.
     if (stopping_) std::unique_lock wait(writing_);
@@ -239,7 +276,8 @@ std::shared_ptr<CollectionFiles::NewTarget> HostFiles::create(const std::string&
                                                               std::string& error) {
   std::unique_ptr<HostTarget> target = HostTarget::create(
       path, newFileMode_,
-      [this](const std::string& name, bool exists) { namedTemporary(name, exists); }, error);
+      [this](const std::string& name, bool exists) { namedTemporary(name, exists); }, folders_,
+      error);
   if (!target) return nullptr;
   return std::make_shared<NewHostTarget>(std::move(target), writing_, stopping_);
 }
@@ -248,6 +286,22 @@ MakeConversionFile HostFiles::privateFiles(const std::string& path) {
   return [folder = folderOf(path)](std::unique_ptr<ConversionFile>& file) {
     return privateFile(folder, file);
   };
+}
+
+std::vector<CollectionFiles::Unflushed> HostFiles::flush() {
+  std::vector<Unflushed> warnings;
+  for (const TargetFolders::Unflushed& u : folders_.flush()) {
+    const std::string why = "its folder could not be flushed: " + systemErrorText(u.error);
+    if (!u.target.empty()) {
+      warnings.push_back({u.target, "written, but it may not be on the disk yet: " + why});
+    } else {
+      warnings.push_back({u.folder, "the " + std::to_string(u.targets) +
+                                        " targets written into this folder may not be on the "
+                                        "disk yet: it could not be flushed: " +
+                                        systemErrorText(u.error)});
+    }
+  }
+  return warnings;
 }
 
 void HostFiles::namedTemporary(const std::string& name, bool exists) {
@@ -268,12 +322,14 @@ std::optional<FileIdentity> HostFiles::identity(const std::string& path) {
 std::optional<std::string> HostFiles::write(const std::string& path, std::string_view bytes) {
   // Once a stop signal is waiting for the writes under way, no other starts: this waits until
   // the program ends.
-  if (stopping_) std::unique_lock wait(writing_);
   if (path == "-") {
-    std::shared_lock lock(writing_);
+    // No target is put in place here: a stop signal ends the program at once, also while a
+    // pipe that nobody reads holds the write up.
+    if (closed_.outputClosed) return "standard output is closed";
     if (!writeAll(1, bytes)) return systemErrorText(errno ? errno : EIO);
     return std::nullopt;
   }
+  if (stopping_) std::unique_lock wait(writing_);
   std::string error;
   const std::shared_ptr<NewTarget> target = create(path, error);
   if (!target) return error;

@@ -1,7 +1,7 @@
 // The real file system under a collection: sources read whole (standard input for "-") or as
 // they are converted, regular files only; targets replaced through a new file beside them, flushed
-// to the disk before the rename; and the stop signals held back while any target is being put in
-// place.
+// to the disk before the rename, their folders flushed once after the renames; and the stop
+// signals held back while any target is being put in place.
 #pragma once
 
 #include <signal.h>
@@ -17,6 +17,8 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/host_conversion_files.h"
+#include "cli/standard_files.h"
 #include "convert/collection.h"
 
 namespace quorlen {
@@ -25,8 +27,9 @@ class HostFiles : public CollectionFiles {
  public:
   // From here on the stop signals (base/stop.h) wait until no target is being written, then
   // end the program as they would have; `beforeStop` runs first (it clears the progress line).
-  // Make it before any thread that should inherit the blocked signals.
-  explicit HostFiles(std::function<void()> beforeStop = {});
+  // Make it before any thread that should inherit the blocked signals. A standard file that
+  // was `closed` at the start is an error to read or write as "-".
+  explicit HostFiles(std::function<void()> beforeStop = {}, StandardFiles closed = {});
   ~HostFiles() override;
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
@@ -37,6 +40,7 @@ class HostFiles : public CollectionFiles {
   Opened open(const std::string& path) override;
   std::shared_ptr<NewTarget> create(const std::string& path, std::string& error) override;
   MakeConversionFile privateFiles(const std::string& path) override;
+  std::vector<Unflushed> flush() override;
 
  private:
   void watch();
@@ -45,6 +49,7 @@ class HostFiles : public CollectionFiles {
   std::mutex temporariesMutex_;
   std::set<std::string> temporaries_;
 
+  TargetFolders folders_;
   std::function<void()> beforeStop_;
   std::shared_mutex writing_;  // shared by each write, taken whole by a stop signal
   std::atomic<bool> stopping_{false};
@@ -53,6 +58,7 @@ class HostFiles : public CollectionFiles {
   bool blocked_ = false;
   sigset_t before_{};  // the signal mask before
   mode_t newFileMode_ = 0644;
+  StandardFiles closed_;
   std::thread watcher_;
 };
 

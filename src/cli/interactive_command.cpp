@@ -214,20 +214,10 @@ std::string causeLine(const RunTimeError& error) {
   return line;
 }
 
-int runInteractiveCommand() {
+int runInteractiveCommand(const ProcessStart&) {
   const bool onTerminal = ::isatty(0) == 1;
   const bool writeDump = !onTerminal || ::isatty(1) != 1;
   catchStopSignals();
-
-  // A closed standard output would be where the terminal opens, and the terminal would then
-  // be closed as the dump's place: the dump goes nowhere instead.
-  if (onTerminal && ::fcntl(1, F_GETFD) < 0 && errno == EBADF) {
-    const int nowhere = ::open("/dev/null", O_WRONLY);
-    if (nowhere < 0 || (nowhere != 1 && ::dup2(nowhere, 1) != 1)) {
-      return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
-    }
-    if (nowhere != 1) ::close(nowhere);
-  }
 
   RedirectedOutput output;
   std::unique_ptr<Terminal> terminal;

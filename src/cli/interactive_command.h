@@ -8,11 +8,12 @@
 #include <string>
 
 #include "base/errors.h"
+#include "cli/command_line.h"
 
 namespace quorlen {
 
 // Runs the converter and gives the exit status.
-int runInteractiveCommand();
+int runInteractiveCommand(const ProcessStart& start);
 
 // The line on standard error for the error that ended a run, without the program's name:
 // "error 61 (Disk full) writing c:\outsput.txt: No space left on device". Bytes that are not

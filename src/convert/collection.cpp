@@ -1,17 +1,13 @@
 #include "convert/collection.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <new>
+#include <system_error>
 #include <utility>
 
-#include "base/file_names.h"
-#include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
+#include "convert/in_order.h"
 #include "convert/program_source.h"
 #include "convert/spool.h"
 #include "convert/translated_conversion.h"
@@ -20,80 +16,15 @@ namespace quorlen {
 
 namespace {
 
-// The name a program goes by in check, when its own cannot be a TI-89 name: the names belong
-// to the targets, which check has none of.
-constexpr const char* kStandInName = "program";
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view stemOf(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 std::string errorLine(const std::string& where, const std::string& text) {
   return where + ": error: " + text + "\n";
 }
 
-// Runs work(i) for every i below n on up to `jobs` threads and calls done(i) on the calling
-// thread in the order of i, each as soon as work(0) to work(i) have returned; before waiting for
-// i it calls waiting(i). `work` must not throw.
-template <class Work, class Waiting, class Done>
-void runInOrder(std::size_t n, unsigned jobs, Work&& work, Waiting&& waiting, Done&& done) {
-  if (jobs <= 1 || n <= 1) {
-    for (std::size_t i = 0; i < n; ++i) {
-      waiting(i);
-      work(i);
-      done(i);
-    }
-    return;
-  }
-  std::mutex mutex;
-  std::condition_variable finishedOne;
-  std::vector<char> finished(n, 0);
-  std::atomic<std::size_t> next{0};
-  {
-    std::vector<std::jthread> workers;
-    const std::size_t count = std::min<std::size_t>(jobs, n);
-    workers.reserve(count);
-    for (std::size_t w = 0; w < count; ++w) {
-      workers.emplace_back([&] {
-        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
-          work(i);
-          {
-            std::lock_guard lock(mutex);
-            finished[i] = 1;
-          }
-          finishedOne.notify_one();
-        }
-      });
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      waiting(i);
-      {
-        std::unique_lock lock(mutex);
-        finishedOne.wait(lock, [&] { return finished[i] != 0; });
-      }
-      done(i);
-    }
-  }
-}
+// A program whose text is longer is converted on private files (on the disk beside its target),
+// not in memory, where its conversion would take several times its text.
+constexpr std::size_t kInMemoryAtMost = std::size_t{1} << 20;
+
+constexpr const char* kOutOfMemory = "out of memory";
 
 // One entry of the collection: a program to convert, or a source that gave none.
 struct Item {
@@ -101,22 +32,18 @@ struct Item {
   std::string prelude;  // the notes of its source, before its own messages
   std::optional<ProgramSource> program;
   std::string failure;  // the error lines of an item that fails before any conversion
-  std::string targetPath;
-  std::string variable;
-  std::string outputName;
+  ProgramPlace place;
   // After the conversion.
   std::string messages;
-  std::unique_ptr<ByteSpool> spooled;  // a streamed program's messages, before `messages`
+  std::unique_ptr<ByteSpool> spooled;  // a program's messages spooled on its drive
   bool converted = false;
   bool remarks = false;
-  std::vector<std::string> lines;  // for a group file
+  std::string groupEntry;     // for a group file: its entry (see ti89GroupEntry)
+  bool unnamedInput = false;  // program text on standard input without --name
 };
 
-bool needsTi89Name(const CollectionPlan& plan) {
-  return plan.kind == TargetKind::kTi89Program &&
-         (plan.place == TargetPlace::kFolder || plan.place == TargetPlace::kGroupFile ||
-          plan.place == TargetPlace::kStandardOutput);
-}
+// The variable of a program on standard input that check converts without a name of its own.
+constexpr const char* kStandInName = "program";
 
 class Collection {
  public:
@@ -136,6 +63,15 @@ class Collection {
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
         [this](std::size_t i) { finish(items_[i]); });
     if (plan_.place == TargetPlace::kGroupFile) writeGroup();
+    // Every target reported written is on the disk before the collection ends.
+    std::string unflushed;
+    for (const CollectionFiles::Unflushed& u : files_.flush()) {
+      unflushed += u.where + ": warning: " + u.text + "\n";
+    }
+    if (!unflushed.empty()) {
+      report_.messages(unflushed);
+      result_.remarks = true;
+    }
     return result_;
   }
 
@@ -149,49 +85,7 @@ class Collection {
   void readSources() {
     std::vector<Source> sources(plan_.sources.size());
     runInOrder(
-        sources.size(), plan_.jobs,
-        [&](std::size_t i) {
-          const std::string& path = plan_.sources[i];
-          Source& source = sources[i];
-          source.fromStandardInput = path == "-";
-          SourceName name;
-          if (source.fromStandardInput) {
-            name.display = plan_.stdinName.value_or("STDIN");
-            name.program = plan_.stdinName.value_or("prgm");
-          } else {
-            name.display = path;
-            name.program = programNameOfPath(path);
-          }
-          try {
-            // A single program file into a single target is read as it is converted, in either
-            // conversion; everything else is read whole.
-            const bool streamed = plan_.place == TargetPlace::kFile && plan_.sources.size() == 1 &&
-                                  !source.fromStandardInput;
-            CollectionFiles::Opened read;
-            if (streamed) {
-              read = files_.open(path);
-            } else {
-              static_cast<CollectionFiles::Read&>(read) = files_.read(path);
-            }
-            if (!read.error.empty()) {
-              source.contents.error = Diagnostic{0, true, read.error};
-              return;
-            }
-            source.identity = read.identity;
-            if (read.stream) {
-              ProgramSource& program = source.contents.programs.emplace_back();
-              program.displayName = name.display;
-              program.programName = name.program;
-              program.targetName = name.program;
-              program.stream = std::move(read.stream);
-              return;
-            }
-            source.contents = programsOf(std::move(read.bytes), name);
-          } catch (const std::exception& e) {
-            source.contents = SourcePrograms();
-            source.contents.error = Diagnostic{0, true, e.what()};
-          }
-        },
+        sources.size(), plan_.jobs, [&](std::size_t i) { readSource(i, sources[i]); },
         [](std::size_t) {}, [](std::size_t) {});
 
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -223,80 +117,84 @@ class Collection {
         item.displayName = program.displayName;
         item.prelude = std::move(notes);
         notes.clear();
+        if (program.nameWarning) {
+          item.prelude += item.displayName + ": warning: " + *program.nameWarning + "\n";
+          item.remarks = true;
+        }
         const bool unnamedInput =
             source.fromStandardInput && !plan_.stdinName && !program.fromProgramFile;
         item.program = std::move(program);
-        if (unnamedInput && needsTi89Name(plan_)) {
+        item.unnamedInput = unnamedInput;
+        if (unnamedInput && names_.needsTi89Names() && plan_.place != TargetPlace::kNowhere) {
           item.failure = errorLine(item.displayName,
                                    "a program from standard input needs a TI-89 name: give it "
                                    "with --name NAME");
         }
       }
+      // Only the programs are kept.
+      contents = SourcePrograms();
     }
   }
 
-  // The target, variable and output name of every program, and the errors of two programs that
-  // would get one target.
+  // On a worker thread: the programs of source `i`.
+  void readSource(std::size_t i, Source& source) {
+    const std::string& path = plan_.sources[i];
+    source.fromStandardInput = path == "-";
+    SourceName name;
+    if (source.fromStandardInput) {
+      name.display = plan_.stdinName.value_or("STDIN");
+      name.program = plan_.stdinName.value_or("prgm");
+    } else {
+      name.display = path;
+      name.program = programNameOfPath(path);
+    }
+    try {
+      // A single program file into a single target is read as it is converted, in either
+      // conversion; everything else is read whole.
+      const bool streamed = plan_.place == TargetPlace::kFile && plan_.sources.size() == 1 &&
+                            !source.fromStandardInput;
+      CollectionFiles::Opened read;
+      if (streamed) {
+        read = files_.open(path);
+      } else {
+        static_cast<CollectionFiles::Read&>(read) = files_.read(path);
+      }
+      if (!read.error.empty()) {
+        source.contents.error = Diagnostic{0, true, read.error};
+        return;
+      }
+      source.identity = read.identity;
+      if (read.stream) {
+        ProgramSource& program = source.contents.programs.emplace_back();
+        program.displayName = name.display;
+        program.programName = name.program;
+        program.targetName = name.program;
+        program.stream = std::move(read.stream);
+        program.changed = std::move(read.changed);
+        return;
+      }
+      source.contents = programsOf(std::move(read.bytes), name);
+    } catch (const std::bad_alloc&) {
+      source.contents = SourcePrograms();
+      source.contents.error = Diagnostic{0, true, kOutOfMemory};
+    } catch (const std::exception& e) {
+      source.contents = SourcePrograms();
+      source.contents.error = Diagnostic{0, true, e.what()};
+    }
+  }
+
+  // The place of every program, and the errors of names that cannot be used there.
   void nameTargets() {
-    std::map<std::string, std::string> taken;  // target path or variable -> the program that has it
-    const std::string extension = plan_.kind == TargetKind::kText ? ".txt" : ".89p";
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
-      const std::string& name = item.program->targetName;
-      switch (plan_.place) {
-        case TargetPlace::kFile: {
-          const std::string_view stem = stemOf(fileNameOf(plan_.targetPath));
-          item.targetPath = plan_.targetPath;
-          item.variable = lowered(stem);
-          item.outputName = stem;
-          break;
-        }
-        case TargetPlace::kFolder: {
-          const std::string fileName = plan_.kind == TargetKind::kText ? name : lowered(name);
-          item.targetPath = inFolder(plan_.targetPath, fileName + extension);
-          item.variable = lowered(name);
-          item.outputName = fileName;
-          if (!workFileName(fileName + extension).empty()) {
-            item.failure = errorLine(item.displayName,
-                                     item.targetPath +
-                                         " would be a work file of the interactive run: this "
-                                         "program is not written");
-            continue;
-          }
-          break;
-        }
-        case TargetPlace::kStandardOutput:
-        case TargetPlace::kGroupFile:
-          item.variable = lowered(name);
-          item.outputName = name;
-          break;
-        case TargetPlace::kNowhere:
-          item.variable = lowered(name);
-          if (!isValidTi89Name(item.variable) || isReservedTi89Name(item.variable)) {
-            item.variable = kStandInName;
-          }
-          item.outputName = name;
-          break;
-      }
-      if (needsTi89Name(plan_) && !isValidTi89Name(item.variable)) {
-        item.failure = errorLine(item.displayName,
-                                 "\"" + item.variable +
-                                     "\" is no TI-89 program name: 1 to 8 letters, digits or _, a "
-                                     "letter first");
+      if (item.unnamedInput && plan_.place == TargetPlace::kNowhere) {
+        // Checked as it stands: only a target gives it a name.
+        item.place.variable = kStandInName;
+        item.place.outputName = item.program->targetName;
         continue;
       }
-      const bool intoGroup = plan_.place == TargetPlace::kGroupFile;
-      if (plan_.place != TargetPlace::kFolder && !intoGroup) continue;
-      const std::string key = intoGroup ? item.variable : item.targetPath;
-      auto [at, added] = taken.emplace(key, item.displayName);
-      if (!added) {
-        item.failure = errorLine(
-            item.displayName, intoGroup ? "the group already holds a program " + key + ", from " +
-                                              at->second + ": this one is left out"
-                                        : key + " is already the target of " + at->second +
-                                              ": this program is not written");
-        continue;
-      }
+      item.place = names_.next(item.displayName, item.program->targetName);
+      if (!item.place.error.empty()) item.failure = item.place.error;
     }
   }
 
@@ -310,10 +208,11 @@ class Collection {
     ProgramSource& program = *item.program;
     try {
       if (plan_.place == TargetPlace::kFolder) {
-        if (const std::optional<FileIdentity> existing = files_.identity(item.targetPath);
+        if (const std::optional<FileIdentity> existing = files_.identity(item.place.targetPath);
             existing && isSource(*existing)) {
-          item.messages = errorLine(item.displayName,
-                                    item.targetPath + " is one of the sources: it is not replaced");
+          item.messages = errorLine(item.displayName, item.place.targetPath +
+                                                          " is one of the sources: it is not "
+                                                          "replaced");
           item.remarks = true;
           return;
         }
@@ -324,89 +223,127 @@ class Collection {
         return;
       }
       if (program.stream) {
-        convertStreamed(item, program);
+        convertOnDrive(item, std::move(program.stream));
         return;
       }
-      const std::vector<Diagnostic>* tokenWarnings =
-          program.fromProgramFile ? &program.tokenWarnings : nullptr;
-      const ConvertOutcome outcome =
-          options_.exact
-              ? convertInMemory(std::move(program.text), program.programName, item.outputName,
-                                plan_.kind, item.variable, tokenWarnings, options_)
-              : convertTranslated(std::move(program.text), program.programName, item.outputName,
-                                  plan_.kind, item.variable, tokenWarnings, options_.notes);
-      const bool aboutFile =
-          plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
-      item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
-                                        aboutFile ? item.targetPath : item.displayName);
-      item.remarks = !outcome.diagnostics.empty();
-      if (!outcome.converted) return;
-      switch (plan_.place) {
-        case TargetPlace::kFile:
-        case TargetPlace::kFolder:
-        case TargetPlace::kStandardOutput: {
-          const std::string path =
-              plan_.place == TargetPlace::kStandardOutput ? "-" : item.targetPath;
-          if (std::optional<std::string> e = files_.write(path, outcome.target)) {
-            item.messages +=
-                errorLine(plan_.place == TargetPlace::kStandardOutput ? "standard output" : path,
-                          "cannot write: " + *e);
-            item.remarks = true;
-            return;
-          }
-          break;
-        }
-        case TargetPlace::kGroupFile:
-          item.lines = std::move(outcome.programLines);
-          break;
-        case TargetPlace::kNowhere:
-          break;
+      // A long program onto standard output as text has no file to be written into as it goes.
+      const bool onStandardOutputAsText =
+          plan_.place == TargetPlace::kStandardOutput && plan_.kind == TargetKind::kText;
+      if (program.text.size() > kInMemoryAtMost && !onStandardOutputAsText) {
+        convertOnDrive(item, fileInMemory(std::move(program.text)));
+        return;
       }
-      item.converted = true;
+      convertInMemory(item, program);
+    } catch (const std::bad_alloc&) {
+      failed(item, item.displayName, kOutOfMemory);
     } catch (const std::exception& e) {
-      item.messages += errorLine(item.displayName, e.what());
-      item.remarks = true;
-      item.converted = false;
+      failed(item, item.displayName, e.what());
     }
   }
 
-  // A program read from its file as it is converted into a single target: a text target is
-  // written as it goes, and the messages wait in a spool, so that a program of any length takes
-  // little memory.
-  void convertStreamed(Item& item, ProgramSource& program) {
-    const MakeConversionFile make = files_.privateFiles(item.targetPath);
+  void failed(Item& item, const std::string& where, const std::string& text) {
+    item.messages += errorLine(where, text);
+    item.remarks = true;
+    item.converted = false;
+  }
+
+  // The path a target error goes under: the target's own file, or the program's source.
+  const std::string& aboutTarget(const Item& item) const {
+    const bool ownFile = plan_.place == TargetPlace::kFile || plan_.place == TargetPlace::kFolder;
+    return ownFile ? item.place.targetPath : item.displayName;
+  }
+
+  void convertInMemory(Item& item, ProgramSource& program) {
+    const std::vector<Diagnostic>* tokenWarnings =
+        program.fromProgramFile ? &program.tokenWarnings : nullptr;
+    const ConvertOutcome outcome =
+        options_.exact
+            ? quorlen::convertInMemory(std::move(program.text), program.programName,
+                                       item.place.outputName, plan_.kind, item.place.variable,
+                                       tokenWarnings, options_)
+            : convertTranslated(std::move(program.text), program.programName, item.place.outputName,
+                                plan_.kind, item.place.variable, tokenWarnings, options_.notes);
+    item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
+                                      aboutTarget(item));
+    item.remarks = item.remarks || !outcome.diagnostics.empty();
+    if (outcome.converted) put(item, outcome.target);
+  }
+
+  // The converted program's file into its place; `item.converted` once it is there.
+  void put(Item& item, std::string_view file) {
+    switch (plan_.place) {
+      case TargetPlace::kFile:
+      case TargetPlace::kFolder:
+      case TargetPlace::kStandardOutput: {
+        const bool out = plan_.place == TargetPlace::kStandardOutput;
+        if (std::optional<std::string> e = files_.write(out ? "-" : item.place.targetPath, file)) {
+          failed(item, out ? "standard output" : item.place.targetPath, "cannot write: " + *e);
+          return;
+        }
+        break;
+      }
+      case TargetPlace::kGroupFile:
+        item.groupEntry = ti89GroupEntry(file);
+        break;
+      case TargetPlace::kNowhere:
+        break;
+    }
+    item.converted = true;
+  }
+
+  // A program converted on a drive of private files: read from its file as it is converted (a
+  // single program file into a single target), or a long one. A text target is written as it
+  // goes, and the messages wait in a spool, so that a program of any length takes little
+  // memory besides its text.
+  void convertOnDrive(Item& item, std::unique_ptr<ConversionFile> source) {
+    ProgramSource& program = *item.program;
+    const std::string& targetPath = item.place.targetPath;
+    const MakeConversionFile make =
+        files_.privateFiles(targetPath.empty() ? plan_.targetPath : targetPath);
     std::shared_ptr<CollectionFiles::NewTarget> target;
-    if (plan_.kind == TargetKind::kText) {
+    if (plan_.kind == TargetKind::kText && !targetPath.empty()) {
       std::string why;
-      target = files_.create(item.targetPath, why);
+      target = files_.create(targetPath, why);
       if (!target) {
-        item.messages = errorLine(item.targetPath, "cannot write: " + why);
-        item.remarks = true;
+        failed(item, targetPath, "cannot write: " + why);
         return;
       }
     }
-    ConversionDrive drive(std::move(program.stream), target, make);
+    ConversionDrive drive(std::move(source), target, make);
     item.spooled = std::make_unique<ByteSpool>(make);
-    const ConversionRequest request{program.programName, item.outputName, plan_.kind,
-                                    item.variable,       nullptr,         options_};
-    const DiagnosticReport spool = [&item](const Diagnostic& d) {
+    const std::vector<Diagnostic>* tokenWarnings =
+        program.fromProgramFile ? &program.tokenWarnings : nullptr;
+    const ConversionRequest request{program.programName, item.place.outputName, plan_.kind,
+                                    item.place.variable, tokenWarnings,         options_};
+    const std::string& about = aboutTarget(item);
+    const DiagnosticReport spool = [&item, &about](const Diagnostic& d) {
       std::string line;
-      appendDiagnostic(line, d, false, item.displayName, item.targetPath);
+      appendDiagnostic(line, d, false, item.displayName, about);
       item.spooled->append(line);
     };
     const ConversionResult result = options_.exact
-                                        ? convertOnDrive(drive, request, spool)
+                                        ? quorlen::convertOnDrive(drive, request, spool)
                                         : convertTranslatedOnDrive(drive, request, spool);
-    item.remarks = result.remarks;
+    item.remarks = item.remarks || result.remarks;
+    // A source that changed while it was read gave no one program: nothing is written for it,
+    // and what was found in it is not about the program.
+    if (program.changed) {
+      if (std::optional<std::string> why = program.changed()) {
+        item.spooled.reset();
+        failed(item, item.displayName, *why);
+        return;
+      }
+    }
     if (!result.converted) return;
-    std::optional<std::string> failure =
-        target ? target->commit() : files_.write(item.targetPath, result.programFile);
-    if (failure) {
-      item.messages += errorLine(item.targetPath, "cannot write: " + *failure);
-      item.remarks = true;
+    if (target) {
+      if (std::optional<std::string> failure = target->commit()) {
+        failed(item, targetPath, "cannot write: " + *failure);
+        return;
+      }
+      item.converted = true;
       return;
     }
-    item.converted = true;
+    put(item, result.programFile);
   }
 
   // On the calling thread, in the order given.
@@ -425,11 +362,9 @@ class Collection {
       report_.messages(item.prelude + item.messages);
     }
     result_.remarks = result_.remarks || item.remarks;
+    if (item.converted && plan_.place == TargetPlace::kGroupFile) keepForGroup(item);
     if (item.converted) {
       ++result_.converted;
-      if (plan_.place == TargetPlace::kGroupFile) {
-        group_.push_back(Ti89Program{std::move(item.variable), std::move(item.lines)});
-      }
     } else {
       ++result_.failed;
     }
@@ -437,23 +372,39 @@ class Collection {
     item = Item();
   }
 
+  // A converted program waits for the group file in a private file beside it.
+  void keepForGroup(Item& item) {
+    try {
+      if (!group_) group_ = std::make_unique<ByteSpool>(files_.privateFiles(plan_.targetPath));
+      group_->append(item.groupEntry);
+      groupNames_.push_back(item.place.variable);
+      groupSizes_.push_back(item.groupEntry.size());
+    } catch (const std::bad_alloc&) {
+      groupFailure_ = kOutOfMemory;
+    } catch (const std::exception& e) {
+      if (groupFailure_.empty()) groupFailure_ = e.what();
+    }
+  }
+
   void writeGroup() {
     const std::string& target = plan_.targetPath;
-    std::string failure;
-    if (group_.empty()) {
+    std::string failure = groupFailure_;
+    if (!failure.empty()) {
+    } else if (groupNames_.empty()) {
       failure = "no program was converted, so nothing is written";
     } else if (const std::optional<FileIdentity> existing = files_.identity(target);
                existing && isSource(*existing)) {
       failure = "it is one of the sources: it is not replaced";
     } else {
       try {
-        if (std::optional<std::string> e = files_.write(target, ti89GroupFile(group_))) {
-          failure = "cannot write: " + *e;
-        }
+        failure = writeGroupFile();
+      } catch (const std::bad_alloc&) {
+        failure = kOutOfMemory;
       } catch (const std::exception& e) {
         failure = e.what();
       }
     }
+    group_.reset();
     if (failure.empty()) return;
     report_.messages(errorLine(target, failure));
     result_.remarks = true;
@@ -461,12 +412,39 @@ class Collection {
     result_.converted = 0;
   }
 
+  // The group file from its head and the programs that wait for it: why it was not written, or
+  // "" once it has replaced the old one.
+  std::string writeGroupFile() {
+    const std::string head = ti89GroupHead(groupNames_, groupSizes_, plan_.convert.model);
+    std::string why;
+    const std::shared_ptr<CollectionFiles::NewTarget> file = files_.create(plan_.targetPath, why);
+    if (!file) return "cannot write: " + why;
+    std::uint64_t at = 0;
+    auto append = [&](std::string_view bytes) {
+      if (const int e = file->writeAt(at, bytes.data(), bytes.size())) {
+        throw std::system_error(e, std::generic_category(), "cannot write");
+      }
+      at += bytes.size();
+    };
+    append(head);
+    ByteSpool::Reader programs = group_->reader();
+    for (std::string_view piece; programs.piece(piece);) append(piece);
+    if (std::optional<std::string> e = file->commit()) return "cannot write: " + *e;
+    return "";
+  }
+
   const CollectionPlan& plan_;
   CollectionFiles& files_;
   CollectionReport& report_;
+  ProgramNames names_{plan_.place, plan_.kind, plan_.targetPath,
+                      std::string(modelFacts(plan_.convert.model).programExtension)};
   std::vector<Item> items_;
   std::vector<FileIdentity> sourceFiles_;
-  std::vector<Ti89Program> group_;
+  // The group file's programs, waiting for it.
+  std::unique_ptr<ByteSpool> group_;
+  std::vector<std::string> groupNames_;
+  std::vector<std::uint64_t> groupSizes_;
+  std::string groupFailure_;
   CollectionResult result_;
   ConvertOptions options_;
 };
@@ -490,10 +468,26 @@ CollectionFiles::Opened CollectionFiles::open(const std::string& path) {
   return opened;
 }
 
-std::shared_ptr<CollectionFiles::NewTarget> CollectionFiles::create(const std::string&,
-                                                                    std::string& error) {
-  error = "no target can be written as it is converted here";
-  return nullptr;
+namespace {
+
+// A new target in memory, given to write() whole at commit().
+class TargetInMemory : public CollectionFiles::NewTarget {
+ public:
+  TargetInMemory(CollectionFiles& files, std::string path, std::unique_ptr<ConversionFile> file)
+      : NewTarget(*file), files_(files), path_(std::move(path)), file_(std::move(file)) {}
+  std::optional<std::string> commit() override { return files_.write(path_, *file_->bytes()); }
+
+ private:
+  CollectionFiles& files_;
+  std::string path_;
+  std::unique_ptr<ConversionFile> file_;
+};
+
+}  // namespace
+
+std::shared_ptr<CollectionFiles::NewTarget> CollectionFiles::create(const std::string& path,
+                                                                    std::string&) {
+  return std::make_shared<TargetInMemory>(*this, path, fileInMemory());
 }
 
 MakeConversionFile CollectionFiles::privateFiles(const std::string&) {

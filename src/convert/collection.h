@@ -6,25 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "convert/collection_names.h"
 #include "convert/conversion_drive.h"
 #include "convert/engine.h"
 
 namespace quorlen {
-
-// Where the converted programs go.
-enum class TargetPlace {
-  kFile,            // one program into the file `targetPath`, its variable named after that file
-  kStandardOutput,  // one program onto standard output
-  kFolder,          // each program into `targetPath`/NAME.89p or NAME.txt
-  kGroupFile,       // every program into the one TI-89 group file `targetPath`
-  kNowhere,         // converted and reported, nothing written
-};
 
 struct CollectionPlan {
   std::vector<std::string> sources;  // paths in the order given; "-" is standard input
@@ -59,19 +52,46 @@ class CollectionFiles {
   // anything else whole as read() gives it.
   struct Opened : Read {
     std::unique_ptr<ConversionFile> stream;
+    // Whether the stream's file changed since it was opened (why, or nothing): a program read
+    // while it changed is not one snapshot of it, and nothing is written for it. Valid while
+    // the stream lives.
+    std::function<std::optional<std::string>()> changed;
   };
   virtual Opened open(const std::string& path);
   // A new file that takes the place of target `path` at commit(), written meanwhile as the
   // conversion goes; destroyed uncommitted, it leaves the target as it was and no file behind.
   class NewTarget : public ConversionFile {
    public:
+    // Written as `file`, which must outlive it.
+    explicit NewTarget(ConversionFile& file) : file_(file) {}
+    int readAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got) override {
+      return file_.readAt(offset, data, size, got);
+    }
+    int writeAt(std::uint64_t offset, const char* data, std::size_t size) override {
+      return file_.writeAt(offset, data, size);
+    }
+    int cut() override { return file_.cut(); }
+    std::size_t blockSize() const override { return file_.blockSize(); }
+    std::string* bytes() override { return file_.bytes(); }
     // Gives why it could not be put in place, or nothing.
     virtual std::optional<std::string> commit() = 0;
+
+   private:
+    ConversionFile& file_;
   };
-  // Gives nullptr and why in `error` when the target cannot be made.
+  // Gives nullptr and why in `error` when the target cannot be made. By default the new file is
+  // kept in memory and given to write() at commit().
   virtual std::shared_ptr<NewTarget> create(const std::string& path, std::string& error);
   // The maker of the private files (work files, spooled messages) of the conversion into `path`.
   virtual MakeConversionFile privateFiles(const std::string& path);
+  // Puts every target replaced so far on the disk, each folder once after its renames. A target
+  // counts as written once it has replaced the old one: a flush that fails after that is a
+  // warning about the target (or the folder of several), never a failure.
+  struct Unflushed {
+    std::string where;  // the target, or the folder of several
+    std::string text;
+  };
+  virtual std::vector<Unflushed> flush() { return {}; }
 };
 
 // Standard error as the collection sees it. Called from one thread, in the order given.
@@ -92,7 +112,11 @@ struct CollectionResult {
 };
 
 // Reads every source, converts every program in it and writes the targets. Nothing is written
-// for a program that failed; the others go on.
+// for a program that failed; the others go on. A program counts as converted exactly when its
+// target has replaced the old one (or, for kNowhere, when it converted); when it returns, every
+// such target is on the disk, or a warning says that its folder could not be flushed. It holds
+// the programs' texts, and little more: a long program is converted on private files, and a
+// group file's programs wait in one until it is written.
 CollectionResult runCollection(const CollectionPlan& plan, CollectionFiles& files,
                                CollectionReport& report);
 

@@ -298,7 +298,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
             targetMessages.add(Diagnostic{run.lines.ofWorkLine(n), false, noTi89ByteText(*c)});
           }
         }
-      } else if (n > framing.programTextFrom && n <= framing.programTextTo) {
+      } else if (n > framing.programTextFrom && n <= framing.programTextTo &&
+                 program.size() <= kMaxTi89TextBytes) {
+        // More lines than a program file holds bytes are too many: the rest are not kept.
         program.emplace_back(line);
       }
     }
@@ -307,7 +309,8 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.programLines = std::move(program);
         result.converted = true;
       } catch (const Ti89CharError& e) {
@@ -328,8 +331,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   DiagnosticSpool errorMessages(make);
   for (const Diagnostic& d : errors) errorMessages.add(d);
   std::vector<DiagnosticSpool::Reader> lists;
+  // A token of a later model is read before anything else is done with its line.
   for (DiagnosticSpool* list :
-       {&run.warningMessages, &errorMessages, &tokenMessages, &targetMessages}) {
+       {&tokenMessages, &run.warningMessages, &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "calc/models.h"
 #include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
 #include "convert/spool.h"
@@ -21,7 +22,7 @@ namespace quorlen {
 
 enum class TargetKind {
   kText,        // the TI-89 program text file the interactive run writes
-  kTi89Program  // a TI-89 program file (.89p)
+  kTi89Program  // a program file of the model (.89p, .9xp, .v2p)
 };
 
 // How a conversion runs.
@@ -31,6 +32,8 @@ struct ConvertOptions {
   bool warningsOnOwnThread = true;
   bool exact = false;  // the interactive run's conversion, not translated for the TI-89
   bool notes = false;  // translated: a note for each translation done
+  // The calculator translated for, and whose program files are written.
+  Model model = Model::kTi89;
 };
 
 struct ConversionRequest {

@@ -3,6 +3,7 @@
 // where a source's bytes become the programs to convert, each with the names it goes by.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ struct ProgramSource {
   std::vector<Diagnostic> tokenWarnings;
   // A program that cannot be converted at all (assembly, a byte that is no token), with the line.
   std::optional<Diagnostic> error;
+  // A variable without a name, given one: the warning that says which.
+  std::optional<std::string> nameWarning;
+  // For a stream: whether its file changed since it was opened (why), checked once it is read.
+  std::function<std::optional<std::string>()> changed;
 };
 
 // What one source holds.

@@ -63,9 +63,11 @@ bool isMenu(std::string_view statement) {
 
 // `repair`: the blocks real programs leave unbalanced are mended (the translating conversion),
 // else reported as they are (the exact one).
-port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair) {
+port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair,
+                                    Model model = Model::kTi89) {
   port::TranslationOptions options;
   options.repair = repair;
+  options.model = model;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -73,9 +75,22 @@ port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair) {
   return options;
 }
 
+// The source line of each TI-89 line a statement gave: its own, but for those the translation
+// carried over from an earlier statement, which come first.
+class LineSources {
+ public:
+  // After the first call of the translation for a statement.
+  void take(const port::Translation& t) { carried_ = t.carriedLines(); }
+  long of(std::size_t k, long own) const { return k < carried_.size() ? carried_[k] : own; }
+
+ private:
+  std::vector<long> carried_;
+};
+
 // The two walks over the statements of a statement file. The second gives each statement's
-// TI-89 lines to emit(lines, sourceLine, statement). Returns the source line of the first
-// malformed menu, if any (the walk goes on past it).
+// TI-89 lines to emit(lines, sourceLine, statement, sources), where sources.of(k, sourceLine) is
+// the source line of lines[k]. Returns the source line of the first malformed menu, if any (the
+// walk goes on past it).
 template <typename File, typename Emit>
 std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
                                         std::vector<std::string>& prologue, Emit&& emit) {
@@ -85,16 +100,21 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   std::optional<long> badMenu;
   long menuNumber = 1;
   long index = 0;
+  LineSources sources;
   SourceMap::StatementLines lineOf(map);
   forEachStatement(file, [&](std::string_view s) {
     const long line = lineOf.of(++index);
     out.clear();
+    sources = {};
     if (isMenu(s)) {
       std::string menu(s);
       if (lacksClosingParenthesis(menu)) menu += ')';
       try {
+        bool first = true;
         for (const std::string& dialogLine : buildMenu(menu, menuNumber)) {
           t.menuLine(dialogLine, line, out);
+          if (first) sources.take(t);
+          first = false;
         }
         ++menuNumber;
       } catch (const RunTimeError&) {
@@ -102,13 +122,15 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
       }
     } else {
       t.translate(s, line, out);
+      sources.take(t);
     }
-    emit(out, line, s);
+    emit(out, line, s, sources);
   });
   out.clear();
   t.finish(out);
+  sources.take(t);
   t.epilogue(out);
-  emit(out, 0L, std::string_view());
+  emit(out, 0L, std::string_view(), sources);
   return badMenu;
 }
 
@@ -275,6 +297,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
   // A text target is written as it goes; a program file needs its lines (and the source line
   // of each, for the characters without a byte) whole.
   const bool text = request.kind == TargetKind::kText;
+  LineOrderedSpool laterTokenMessages(make);  // of typed text; first on their lines
   LineOrderedSpool translationMessages(make);
   DiagnosticSpool targetMessages(make);
   // The text target goes out through a channel, as the passes write theirs.
@@ -286,12 +309,13 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     if (text) {
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
-    } else {
+    } else if (program.size() <= kMaxTi89TextBytes) {
+      // More lines than a program file holds bytes are too many: none of them is kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes, true));
+  port::Translation t(optionsFor(typedText, request.options.notes, true, request.options.model));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;
@@ -303,12 +327,18 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     }
     badMenu = translateStatements(
         t, *statements, lines, prologue,
-        [&](std::vector<std::string>& statementLines, long line, std::string_view) {
+        [&](std::vector<std::string>& statementLines, long line, std::string_view,
+            const LineSources& sources) {
           if (!prologueWritten) {
             for (std::string& l : prologue) put(std::move(l), 0);
             prologueWritten = true;
           }
-          for (std::string& l : statementLines) put(std::move(l), line);
+          for (std::size_t k = 0; k < statementLines.size(); ++k) {
+            put(std::move(statementLines[k]), sources.of(k, line));
+          }
+          for (const port::Message& l : t.laterTokens()) {
+            laterTokenMessages.add(Diagnostic{l.line, false, port::messageText(l)});
+          }
           for (const port::Message& w : t.warnings()) {
             translationMessages.add(Diagnostic{w.line, false, port::messageText(w)});
           }
@@ -344,7 +374,8 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       result.converted = true;
     } else {
       try {
-        result.programFile = ti89ProgramFile(request.variableName, program);
+        if (program.size() > kMaxTi89TextBytes) throw CalcFileError(ti89ProgramTooLargeText());
+        result.programFile = ti89ProgramFile(request.variableName, program, request.options.model);
         result.converted = true;
       } catch (const Ti89CharError& e) {
         for (const Ti89MissingChar& m : e.characters) {
@@ -369,8 +400,9 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (const Diagnostic& d : *request.tokenWarnings) tokenMessages.add(d);
   }
   std::vector<DiagnosticSpool::Reader> lists;
-  for (DiagnosticSpool* list :
-       {&translationMessages.sorted(), &errorMessages, &tokenMessages, &targetMessages}) {
+  // A token of a later model is read before anything else is done with its line.
+  for (DiagnosticSpool* list : {&laterTokenMessages.sorted(), &tokenMessages,
+                                &translationMessages.sorted(), &errorMessages, &targetMessages}) {
     if (!list->empty()) lists.push_back(list->reader());
   }
   result.remarks = !lists.empty();
@@ -384,6 +416,15 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
                                  const std::vector<Diagnostic>* tokenWarnings, bool notes) {
   ConvertOptions options;
   options.notes = notes;
+  return convertTranslated(std::move(sourceText), inputName, outputName, kind, variableName,
+                           tokenWarnings, options);
+}
+
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings,
+                                 const ConvertOptions& options) {
   return convertWithFilesInMemory(
       std::move(sourceText),
       ConversionRequest{inputName, outputName, kind, variableName, tokenWarnings, options},
@@ -394,21 +435,43 @@ namespace {
 
 // The exact conversion's warnings and the statements it cannot take (a statement nested too
 // deeply), each given to found(line, text, statement number, is an error); the statement number
-// is 0 after the last statement. The translation's messages are taken after
-// each statement and then forgotten.
+// is 0 after the last statement. The translation's messages are taken after each statement and
+// then forgotten; those of one source line are held until the next line's come, so that the
+// warnings for tokens of later models go first on their line, as a program file's reader gives
+// them.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
   port::Translation t(optionsFor(typedText, true, false));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
+  struct Finding {
+    long line;
+    std::string text;
+    long index;
+    bool isError;
+  };
+  std::vector<Finding> later;  // of the line held
+  std::vector<Finding> others;
+  long heldLine = 0;
+  auto flush = [&] {
+    for (std::vector<Finding>* held : {&later, &others}) {
+      for (Finding& f : *held) found(f.line, std::move(f.text), f.index, f.isError);
+      held->clear();
+    }
+  };
   long index = 0;
   translateStatements(
       t, statementFile, lines, prologue,
-      [&](std::vector<std::string>&, long, std::string_view statement) {
+      [&](std::vector<std::string>&, long line, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
-        for (const port::Message& e : t.errors()) found(e.line, e.text, index, true);
+        if (line != heldLine) flush();
+        heldLine = line;
+        for (const port::Message& l : t.laterTokens()) {
+          later.push_back({l.line, port::messageText(l), index, false});
+        }
+        for (const port::Message& e : t.errors()) others.push_back({e.line, e.text, index, true});
         for (const port::Message& w : t.warnings()) {
-          found(w.line, port::messageText(w), index, false);
+          others.push_back({w.line, port::messageText(w), index, false});
         }
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
@@ -419,10 +482,11 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
                         rule.exactAlreadyRight(withoutLeadingColons(statement), typedText))) {
             continue;
           }
-          found(note.line, exactWarningText(rule), index, false);
+          others.push_back({note.line, exactWarningText(rule), index, false});
         }
         t.clearMessages();
       });
+  flush();
 }
 
 }  // namespace

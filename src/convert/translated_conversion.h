@@ -32,6 +32,12 @@ ConvertOutcome convertTranslated(std::string sourceText, const std::string& inpu
                                  const std::string& outputName, TargetKind kind,
                                  const std::string& variableName,
                                  const std::vector<Diagnostic>* tokenWarnings, bool notes);
+// The same with the options of the conversion (its notes and the model translated for).
+ConvertOutcome convertTranslated(std::string sourceText, const std::string& inputName,
+                                 const std::string& outputName, TargetKind kind,
+                                 const std::string& variableName,
+                                 const std::vector<Diagnostic>* tokenWarnings,
+                                 const ConvertOptions& options);
 
 // What the TI-89 rejects or runs otherwise in the exact conversion of the statements of a
 // statement file (lines ended by CR LF): a warning on each line that a rule of the translation
@@ -44,7 +50,7 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 
 // The same warnings of a statement file on a drive, each given to `found` as it is found: in the
 // order of the statements, which is not always that of the lines. Only the warnings of one
-// statement are held at a time.
+// line are held at a time.
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
                    const std::function<void(Diagnostic)>& found);
 

@@ -46,9 +46,6 @@ void adjustOutputCoordinates(std::string& line) {
   checkLength(line);
 }
 
-// The TI-89 escapes of the store arrow, theta and the not-equal sign, by TextSymbol.
-constexpr std::string_view kEscapes[] = {"\\->\\", "\\theta\\", "\\!=\\"};
-
 // Every store arrow, theta and not-equal sign becomes its TI-89 escape, in one pass over the
 // line; nothing when the line holds none. `notEqual` tells whether a not-equal sign was among
 // them.
@@ -61,7 +58,7 @@ std::optional<std::string> escapeSpecialBytes(const std::string& line, bool& not
        found = findSymbol(line, done)) {
     if (found.symbol.symbol == TextSymbol::kNotEqual) notEqual = true;
     result.append(line, done, found.at - done);
-    result.append(kEscapes[static_cast<std::size_t>(found.symbol.symbol)]);
+    result.append(spellingsOf(found.symbol.symbol).escape);
     done = found.at + found.symbol.size;
   }
   if (done == 0) return std::nullopt;

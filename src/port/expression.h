@@ -1,5 +1,5 @@
-// Typed expressions: TI-83 Plus tokens (or TI-89 text, to read a translation back) become a tree
-// whose nodes know what they hold; the printer writes the tree as TI-89 text. Pure.
+// The tree of typed expressions that the parser builds (port/parser.h), the rules rewrite and the
+// printer writes (port/printer.h): nodes that know what they hold. Pure.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +68,6 @@ struct Node {
   std::string text;         // the TI-89 spelling where set; otherwise it follows from `code`
 };
 
-// How the printer writes the store arrow, theta and the not-equal sign: as the TI-89 text
-// file's escapes (\->\, \theta\, \!=\) or as the characters (→ θ ≠).
-enum class Spelling : std::uint8_t { kEscapes, kCharacters };
-
 // The nodes of one statement's expressions. Reused from statement to statement.
 class Expression {
  public:
@@ -111,66 +107,21 @@ class Expression {
   std::vector<NodeId> kids_;
 };
 
-// One element of what the parser reads, from either dialect.
-enum class LexKind : std::uint8_t {
-  kNumber,
-  kString,
-  kName,
-  kCall,  // a function with its opening parenthesis
-  kOpen,
-  kClose,
-  kOpenBrace,
-  kCloseBrace,
-  kOpenBracket,
-  kCloseBracket,
-  kComma,
-  kStore,
-  kBinary,
-  kNegate,
-  kPrefixNot,
-  kPostfix,
-  kOther  // anything an expression cannot hold (a command, an unknown character)
-};
-
-struct Lexeme {
-  LexKind kind = LexKind::kOther;
-  Op op = Op::kNone;
-  bool closed = true;  // a string: its closing quote was written
-  TokenCode code = 0;
-  std::string_view text;  // the spelling in the statement
-
-  bool is(TokenCode c) const { return code == c; }
-};
-
-// The lexemes of TI-83 Plus tokens: runs of digits become one number, a named list one name;
-// spaces go.
-void lexTokens(std::string_view statement, std::span<const Token> tokens, std::vector<Lexeme>& out);
-
-// The lexemes of TI-89 text as the printer writes it (either spelling).
-void lexTi89(std::string_view text, std::vector<Lexeme>& out);
-
 // The deepest tree the parser builds, and the deepest brackets and prefixes it reads: far more
 // than any program nests, and few enough that the readers and writers of a tree, which recurse
 // along it, stay well within a worker thread's stack. A deeper expression is not read.
 constexpr std::uint32_t kMaxNesting = 400;
 
-// Parses lexemes [pos, end) as one expression into `e`. Stops before a comma, closing bracket
-// or store arrow that is not its own, and at `end`. `pos` moves past what was read. A closing
-// bracket left out before a store arrow or the end is supplied (the node's `closed` is false).
-// What does not parse becomes one kRaw node of the lexemes up to the stop, and `ok` is false;
-// `tooDeep` too when it nests deeper than kMaxNesting.
-struct ParseResult {
-  NodeId node = 0;
-  bool ok = true;
-  bool tooDeep = false;
-};
-ParseResult parseExpression(std::span<const Lexeme> lexemes, std::size_t& pos, Expression& e);
-
-// The node as TI-89 text, appended to `out`.
-void printExpression(const Expression& e, NodeId node, Spelling spelling, std::string& out);
-
-// A TI-83 Plus variable's TI-89 name: A -> a, θ -> θ, Str1 -> str1, L₁ -> l1, ʟHIST -> lhist,
-// [A] -> mata, Pic1 -> pic1. Empty for a code that is no variable.
-std::string ti89Name(const Lexeme& name);
+// What a node holds, worked out here alone: an operator's from its operands', a name's from its
+// token, a call's from its function and arguments.
+Type binaryType(Op op, Type a, Type b);
+// A true/false result used as a value is a number.
+constexpr Type asValue(Type t) {
+  return t == Type::kBoolean ? Type::kNumber : t;
+}
+// Of a TI-83 Plus token that names a variable or value (0: a TI-89 name spelled `ti89`).
+Type nameType(TokenCode code, std::string_view ti89);
+// Of the call `call`, its arguments typed.
+Type callType(const Expression& e, NodeId call);
 
 }  // namespace quorlen::port

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/translation.h"
 
 namespace quorlen::port {
@@ -27,6 +29,8 @@ struct RuleExample {
   std::string_view context = {};
   std::string_view warnings = {};
   bool applies = true;
+  // The calculator translated for; the rule tables show only the TI-89's examples.
+  Model model = Model::kTi89;
   // The lines the rules add after "Prgm" (after the credit comment), where the rule writes there.
   std::string_view prologue = {};
 };

@@ -94,4 +94,27 @@ constexpr TokenCode kRandInt = 0xBB0A, kSub = 0xBB0C, kLength = 0xBB2B, kSetUpEd
 constexpr TokenCode kSmallA = 0xBBB0, kSmallZ = 0xBBCA;
 }  // namespace code
 
+// Kinds of tokens by their codes.
+inline bool isDigitCode(TokenCode c) {
+  return (c >= code::kDigit0 && c <= code::kDigit9) || c == code::kPoint || c == code::kExponent;
+}
+inline bool isLetterCode(TokenCode c) {
+  return c >= code::kLetterA && c <= code::kTheta;
+}
+inline bool isSmallLetterCode(TokenCode c) {
+  return c >= code::kSmallA && c <= code::kSmallZ && c != 0xBBBB;
+}
+inline bool isListCode(TokenCode c) {
+  return c >= code::kList1 && c <= code::kList6;
+}
+inline bool isMatrixCode(TokenCode c) {
+  return c >= code::kMatrixA && c <= code::kMatrixJ;
+}
+inline bool isStringVariable(TokenCode c) {
+  return c >= code::kStr1 && c <= code::kStr0;
+}
+inline bool isPicCode(TokenCode c) {
+  return c >= code::kPic1 && c <= code::kPic0;
+}
+
 }  // namespace quorlen::port

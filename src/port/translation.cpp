@@ -3,121 +3,18 @@
 #include <utility>
 
 #include "base/utf8_text.h"
+#include "calc/text_symbols.h"
+#include "port/parser.h"
+#include "port/printer.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/rules/rule_parts.h"
+#include "port/statement_reader.h"
 #include "port/translation_context.h"
-#include "port/warnings.h"
 
 namespace quorlen::port {
 
 namespace {
-
-bool isCommandLexeme(const Lexeme& x) {
-  return x.kind == LexKind::kOther && x.code != 0 && !x.text.empty();
-}
-
-// Lbl, Goto and prgm take a name, not an expression.
-bool takesName(TokenCode c) {
-  return c == code::kLbl || c == code::kGoto || c == code::kProgram;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-ParseResult parse(Context& c, std::size_t& pos) {
-  const ParseResult r = parseExpression(c.state.lexemes, pos, c.e);
-  c.st.tooDeep = c.st.tooDeep || r.tooDeep;
-  return r;
-}
-
-// Comma-separated expressions from `pos`; true when a closing parenthesis ended them.
-bool readArguments(Context& c, std::size_t& pos) {
-  const std::vector<Lexeme>& x = c.state.lexemes;
-  for (;;) {
-    if (pos >= x.size()) return false;
-    if (x[pos].kind == LexKind::kClose && c.st.args.empty()) {
-      ++pos;
-      return true;
-    }
-    const ParseResult r = parse(c, pos);
-    c.st.args.push_back(r.node);
-    if (pos < x.size() && x[pos].kind == LexKind::kComma) {
-      ++pos;
-      continue;
-    }
-    if (pos < x.size() && x[pos].kind == LexKind::kClose) {
-      ++pos;
-      return true;
-    }
-    return false;
-  }
-}
-
-// Takes the statement apart; false for an empty one.
-bool parseStatement(Context& c) {
-  Translation::State& s = c.state;
-  Statement& st = c.st;
-  st.command = 0;
-  st.args.clear();
-  st.target.reset();
-  st.hasThen = false;
-  st.ok = true;
-  st.tooDeep = false;
-  st.rest = {};
-  st.chainedAt = 0;
-  c.e.clear();
-  readTokens(c.text, s.options.reading, s.tokens);
-  lexTokens(c.text, s.tokens, s.lexemes);
-  const std::vector<Lexeme>& x = s.lexemes;
-  if (x.empty()) return false;
-  std::size_t pos = 0;
-  if (isCommandLexeme(x[0])) {
-    const Lexeme& command = x[0];
-    st.command = command.code;
-    pos = 1;
-    if (takesName(st.command)) {
-      const std::size_t after =
-          static_cast<std::size_t>(command.text.data() + command.text.size() - c.text.data());
-      st.rest = trimmed(c.text.substr(after));
-      return true;
-    }
-    if (command.text.ends_with('(')) {
-      readArguments(c, pos);
-    } else if (command.text.ends_with(' ')) {
-      while (pos < x.size() && x[pos].kind != LexKind::kStore) {
-        const ParseResult r = parse(c, pos);
-        st.args.push_back(r.node);
-        if (pos < x.size() && x[pos].kind == LexKind::kComma) {
-          ++pos;
-          continue;
-        }
-        break;
-      }
-      if (pos < x.size() && x[pos].is(code::kThen)) {
-        st.hasThen = true;
-        ++pos;
-      } else if (st.command == code::kDelVar && pos < x.size() && x[pos].is(code::kDelVar)) {
-        st.chainedAt = static_cast<std::size_t>(x[pos].text.data() - c.text.data());
-        return true;
-      }
-    }
-  } else {
-    const ParseResult r = parse(c, pos);
-    st.args.push_back(r.node);
-  }
-  if (pos < x.size() && x[pos].kind == LexKind::kStore) {
-    ++pos;
-    const ParseResult r = parse(c, pos);
-    st.target = r.node;
-  }
-  // Only an expression stores its value; a command followed by → does not read.
-  st.ok = pos == x.size() && (st.command == 0 || !st.target) && !st.tooDeep;
-  return true;
-}
 
 // The rules' hooks of one kind, in the order of the rules.
 template <typename Hook>
@@ -206,18 +103,6 @@ void writeStatement(Context& c) {
   c.emit(std::move(line));
 }
 
-std::string escaped(std::string_view text, Spelling spelling) {
-  // The printer's escaping, on text kept as written.
-  Expression e;
-  Node raw;
-  raw.kind = NodeKind::kRaw;
-  raw.text = std::string(text);
-  const NodeId id = e.add(std::move(raw));
-  std::string out;
-  printExpression(e, id, spelling, out);
-  return out;
-}
-
 // A statement that could not be read opens a block when its first token does (an If that ends
 // in Then, For(, While, Repeat, or a Then of its own).
 bool opensBlockAsWritten(const Context& c) {
@@ -279,13 +164,13 @@ void translateParsed(Context& c) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
         s.blocks.push_back(Block{
-            code::kRepeat, escaped(repeatCondition(c.text), s.options.spelling), c.line, true});
+            code::kRepeat, escapedText(repeatCondition(c.text), s.options.spelling), c.line, true});
       } else {
-        c.emit(escaped(c.text, s.options.spelling));
+        c.emit(escapedText(c.text, s.options.spelling));
         s.blocks.push_back(Block{st.command == code::kThen ? code::kIf : st.command, {}, c.line});
       }
     } else {
-      c.emit(escaped(c.text, s.options.spelling));
+      c.emit(escapedText(c.text, s.options.spelling));
     }
     if (st.tooDeep) {
       s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
@@ -324,22 +209,6 @@ void translateParsed(Context& c) {
   if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
 }
 
-// The first token of the statement that only later models have, or null.
-const Ti83Token* laterToken(const std::vector<Token>& tokens) {
-  static const std::vector<bool> later = [] {
-    std::vector<bool> codes(65536, false);
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      const Ti83Token* row = tokenRow(static_cast<TokenCode>(c));
-      codes[c] = row != nullptr && row->model != "TI-83+";
-    }
-    return codes;
-  }();
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::kToken && later[t.code]) return tokenRow(t.code);
-  }
-  return nullptr;
-}
-
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
 // cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`.
 void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from) {
@@ -356,128 +225,6 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
 }
 
 }  // namespace
-
-// ---- Context ----
-
-bool opensBlock(const Statement& st) {
-  return (st.command == code::kIf && st.hasThen) || st.command == code::kFor ||
-         st.command == code::kWhile || st.command == code::kRepeat;
-}
-
-void Context::warn(RuleId id, std::string message) {
-  // A message quotes the program, whose bytes need not all be characters.
-  state.warnings.push_back(Message{line, id, MessageKind::kWarning, validUtf8(message)});
-}
-
-std::string Context::print(NodeId id) const {
-  std::string printed;
-  printTo(id, printed);
-  return printed;
-}
-
-void Context::printTo(NodeId id, std::string& to) const {
-  printExpression(e, id, state.options.spelling, to);
-}
-
-std::string Context::escape(std::string_view raw) const {
-  return escaped(raw, state.options.spelling);
-}
-
-std::string_view Context::arrow() const {
-  return state.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
-}
-
-NodeId Context::number(long value) {
-  if (value < 0) {
-    Node n;
-    n.kind = NodeKind::kUnary;
-    n.op = Op::kNegate;
-    n.type = Type::kNumber;
-    const NodeId kids[] = {number(-value)};
-    return e.add(std::move(n), kids);
-  }
-  return number(std::to_string(value));
-}
-
-NodeId Context::number(std::string digits) {
-  Node n;
-  n.kind = NodeKind::kNumber;
-  n.type = Type::kNumber;
-  n.text = std::move(digits);
-  return e.add(std::move(n));
-}
-
-NodeId Context::name(std::string spelled, Type type) {
-  Node n;
-  n.kind = NodeKind::kName;
-  n.type = type;
-  n.text = std::move(spelled);
-  return e.add(std::move(n));
-}
-
-NodeId Context::call(std::string function, std::initializer_list<NodeId> args, Type type) {
-  Node n;
-  n.kind = NodeKind::kCall;
-  n.type = type;
-  n.text = std::move(function);
-  return e.add(std::move(n), std::span<const NodeId>(args.begin(), args.size()));
-}
-
-NodeId Context::binary(Op op, NodeId a, NodeId b) {
-  Node n;
-  n.kind = NodeKind::kBinary;
-  n.op = op;
-  switch (op) {
-    case Op::kOr:
-    case Op::kXor:
-    case Op::kAnd:
-    case Op::kEqual:
-    case Op::kNotEqual:
-    case Op::kLess:
-    case Op::kGreater:
-    case Op::kLessEqual:
-    case Op::kGreaterEqual:
-      n.type = Type::kBoolean;
-      break;
-    case Op::kConcat:
-      n.type = Type::kString;
-      break;
-    default:
-      n.type = e[a].type == Type::kList ? Type::kList : Type::kNumber;
-      break;
-  }
-  const NodeId kids[] = {a, b};
-  return e.add(std::move(n), kids);
-}
-
-NodeId Context::truth(bool value) {
-  return name(value ? "true" : "false", Type::kBoolean);
-}
-
-std::optional<long> Context::integer(NodeId id) const {
-  const Node& n = e[id];
-  if (n.kind == NodeKind::kUnary && n.op == Op::kNegate) {
-    const std::optional<long> v = integer(e.child(id, 0));
-    if (v) return -*v;
-    return std::nullopt;
-  }
-  if (n.kind == NodeKind::kGroup) return integer(e.child(id, 0));
-  if (n.kind != NodeKind::kNumber || n.text.empty() || n.text.size() > 9) return std::nullopt;
-  long v = 0;
-  for (char ch : n.text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    v = v * 10 + (ch - '0');
-  }
-  return v;
-}
-
-int Context::keySlot(NodeId id) const {
-  const Node& n = e[id];
-  if (n.kind != NodeKind::kName) return -1;
-  if (n.code >= code::kLetterA && n.code <= code::kLetterZ) return n.code - code::kLetterA;
-  if (n.code == code::kTheta) return 26;
-  return -1;
-}
 
 // ---- Translation ----
 
@@ -498,7 +245,8 @@ void Translation::prologue(std::vector<std::string>& out) {
   State& s = *state_;
   out.emplace_back(kCreditComment);
   Prologue p;
-  p.arrow = s.options.spelling == Spelling::kEscapes ? "\\->\\" : "\xE2\x86\x92";
+  const TextSymbolSpellings& arrow = spellingsOf(TextSymbol::kStoreArrow);
+  p.arrow = s.options.spelling == Spelling::kEscapes ? arrow.escape : arrow.utf8;
   for (auto* prologue : hooks().prologue) prologue(s, p);
   if (!p.locals.empty()) {
     std::string local = "Local ";
@@ -514,16 +262,15 @@ void Translation::prologue(std::vector<std::string>& out) {
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
   const std::size_t warningsBefore = s.warnings.size();
+  const std::size_t laterBefore = s.laterTokens.size();
+  s.carried.clear();
   Context c(s, statement, line, out);
-  if (!parseStatement(c)) return;
-  if (s.options.laterTokens) {
-    if (const Ti83Token* later = laterToken(s.tokens)) {
-      c.warn(RuleId::kReading, laterTokenWarning(later->text, later->model));
-    }
-  }
+  if (!readStatement(c)) return;
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
+    // The If's line holds the condition, also when its Then joins it.
+    s.carried.push_back(s.pendingIfLine);
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
       s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
@@ -538,8 +285,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   if (chained) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
+    std::vector<long> carried = std::move(s.carried);
     translate(first, line, out);
     translate(rest, line, out);
+    s.carried = std::move(carried);
   } else if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
     // An If alone waits: a Then may follow as a statement of its own.
     std::vector<std::string> lines;
@@ -559,7 +308,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   }
   for (auto* after : hooks().after) after(c);
   // The parts of a chained statement counted their own messages.
-  if (c.applied.any() || (!chained && s.warnings.size() != warningsBefore)) ++s.changed;
+  if (c.applied.any() || (!chained && (s.warnings.size() != warningsBefore ||
+                                       s.laterTokens.size() != laterBefore))) {
+    ++s.changed;
+  }
   if (s.options.notes) {
     for (std::size_t k = 0; k < kRuleCount; ++k) {
       if (c.applied.test(k)) {
@@ -572,7 +324,9 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
+  s.carried.clear();
   if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
@@ -587,12 +341,14 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     }
     return;
   }
-  out.push_back(escaped(line, s.options.spelling));
+  out.push_back(escapedText(line, s.options.spelling));
 }
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
+  s.carried.clear();
   if (s.pendingIf) {
+    s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
@@ -617,13 +373,20 @@ const std::vector<Message>& Translation::warnings() const {
 const std::vector<Message>& Translation::notes() const {
   return state_->notes;
 }
+const std::vector<long>& Translation::carriedLines() const {
+  return state_->carried;
+}
 const std::vector<Message>& Translation::errors() const {
   return state_->errors;
+}
+const std::vector<Message>& Translation::laterTokens() const {
+  return state_->laterTokens;
 }
 void Translation::clearMessages() {
   state_->warnings.clear();
   state_->notes.clear();
   state_->errors.clear();
+  state_->laterTokens.clear();
 }
 
 std::string tooDeepText() {

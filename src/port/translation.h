@@ -22,8 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
+#include "port/printer.h"
 #include "port/rules.h"
 #include "port/tokens.h"
 
@@ -57,6 +59,11 @@ struct OpenBlock {
 // The error of a statement whose expression nests deeper than kMaxNesting.
 std::string tooDeepText();
 
+// The warning for a token that only later models have (its text and first model), a warning of
+// the reading rule whatever the source: typed text (Translation::laterTokens()) or a program
+// file (whose reader finds them). It comes first among the messages of its line.
+std::string laterTokenWarning(std::string_view text, std::string_view model);
+
 struct TranslationOptions {
   Reading reading = Reading::kText;
   Spelling spelling = Spelling::kEscapes;
@@ -64,6 +71,8 @@ struct TranslationOptions {
   // Warn on tokens that only later models have (in typed text; a program file's reader names
   // them itself).
   bool laterTokens = false;
+  // The calculator translated for: its screens and key codes.
+  Model model = Model::kTi89;
   // Mend what real programs leave unbalanced and the TI-83 Plus runs (the translating
   // conversion; the exact one reports the blocks as they are).
   bool repair = false;
@@ -97,13 +106,21 @@ class Translation {
   // given back).
   void epilogue(std::vector<std::string>& out);
 
+  // The lines that the last translate(), menuLine() or finish() gave out first and that are an
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // line of each, in order. The lines after them are the statement's own.
+  const std::vector<long>& carriedLines() const;
+
   const std::vector<Message>& warnings() const;
   const std::vector<Message>& notes() const;
+  // With options.laterTokens: the warnings for tokens of later models in the statements, one for
+  // each token on a line.
+  const std::vector<Message>& laterTokens() const;
   // Statements that cannot be translated at all: one nested deeper than kMaxNesting (kept as
   // written, so that the rest of the program is translated as usual).
   const std::vector<Message>& errors() const;
-  // Forgets the warnings, notes and errors given so far: a caller that takes them as they come
-  // keeps the memory of a long program small.
+  // Forgets the warnings, notes, errors and later tokens given so far: a caller that takes them as
+  // they come keeps the memory of a long program small.
   void clearMessages();
 
   // How many statements the TI-89 would reject or run differently as they are, in the

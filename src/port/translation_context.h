@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/expression.h"
+#include "port/lexemes.h"
 #include "port/rule.h"
 #include "port/rules.h"
 #include "port/tokens.h"
@@ -47,9 +48,13 @@ struct Translation::State {
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
+  std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
+  std::vector<Message> laterTokens;
+  long laterLine = 0;                  // the line of the last later-model tokens warned of
+  std::vector<std::string> laterSeen;  // their warnings
   long changed = 0;
   long strayEnd = 0;  // the first End that closed no block
   // Reused from statement to statement.
@@ -104,11 +109,18 @@ class Context {
   // spelling.
   std::string escape(std::string_view raw) const;
   void emit(std::string written) { out.push_back(std::move(written)); }
-  // A line that guards the statement (an If it waited for, the test of IS>( or DS<()), written
-  // in front of its lines.
-  void guard(std::string written) {
+  // A line of the earlier statement on `sourceLine` that waited for this one, written in front of
+  // this statement's own lines (it keeps that statement's line in the messages about it).
+  void emitCarried(long sourceLine, std::string written) {
+    state.carried.push_back(sourceLine);
+    out.push_back(std::move(written));
+  }
+  // The line that guards this statement (the If that waited for it, the test of IS>( or DS<(),
+  // written in front of its lines; carried from `sourceLine` where that is given.
+  void guard(std::string written, long sourceLine = 0) {
     guardAt = out.size();
-    emit(std::move(written));
+    if (sourceLine != 0) state.carried.push_back(sourceLine);
+    out.push_back(std::move(written));
   }
   std::optional<std::size_t> guardAt;  // where in `out` the statement's guard stands
 
@@ -128,5 +140,8 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// Text kept as written, with the three symbols in the output's spelling.
+std::string escapedText(std::string_view text, Spelling spelling);
 
 }  // namespace quorlen::port

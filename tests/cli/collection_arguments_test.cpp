@@ -48,7 +48,7 @@ TEST(CollectionArguments, UsageErrors) {
     EXPECT_EQ(parseCollectionArguments(args, false).error, error);
   }
   EXPECT_EQ(parseCollectionArguments({"--to", "doc"}, true).error,
-            "--to takes 89p or txt, not doc");
+            "--to takes 89p, 9xp, v2p or txt, not doc");
 }
 
 TEST(ProgressText, NumberPaddedToTheTotalAndCutToTheTerminal) {

@@ -14,7 +14,7 @@ namespace {
 using Args = std::vector<std::string>;
 using Kind = Invocation::Kind;
 
-int ranWith(const Args& args) {
+int ranWith(const Args& args, const ProcessStart&) {
   return static_cast<int>(args.size());
 }
 
@@ -70,11 +70,12 @@ TEST(UsageText, ListsEveryCommand) {
 
 TEST(UsageText, TheProgramsOwnCommandsWithTheirArgumentsAndExamples) {
   const std::string usage = usageText(commands());
-  for (const char* line :
-       {"\n       quorlen convert [--to 89p|txt] [--name NAME] [-j N] SOURCE... TARGET\n",
-        "\n       quorlen check [--name NAME] [-j N] SOURCE...\n",
-        "\n  quorlen convert backup.8xg ~/ti89/\n", "\n  quorlen check *.8xp\n",
-        "\n  cat GAME.8xp | quorlen convert - - --to txt\n"}) {
+  for (const char* line : {"\n       quorlen convert [--model 89|92p|v200] [--to 89p|9xp|v2p|txt] "
+                           "[--name NAME] [-j N] "
+                           "SOURCE... TARGET\n",
+                           "\n       quorlen check [--name NAME] [-j N] SOURCE...\n",
+                           "\n  quorlen convert backup.8xg ~/ti89/\n", "\n  quorlen check *.8xp\n",
+                           "\n  cat GAME.8xp | quorlen convert - - --to txt\n"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line << usage;
   }
 }

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,19 +116,70 @@ TEST(ConvertCommand, ProgramFileWarnsOfEachLaterTokenOnItsLine) {
   EXPECT_EQ(file.status, 0);
   std::vector<std::string> lines;
   for (const std::string& line : dumpLines(file.err)) lines.push_back(line.substr(0, 24));
-  // BLUE→C cannot be read as a statement, and BLUE is of a later model.
-  EXPECT_EQ(lines, (std::vector<std::string>{"NEW.8xp:2: warning: toSt", "NEW.8xp:3: warning: the ",
-                                             "NEW.8xp:3: warning: BLUE"}));
-  // As text, BLUE is four variables multiplied (which the TI-89 would read as one name); each
-  // statement holding toString( has its warning.
+  // BLUE→C cannot be read as a statement, and BLUE is of a later model: that warning comes first
+  // on its line.
+  EXPECT_EQ(lines, (std::vector<std::string>{"NEW.8xp:2: warning: toSt", "NEW.8xp:3: warning: BLUE",
+                                             "NEW.8xp:3: warning: the "}));
+  // As text, BLUE is four variables multiplied (which the TI-89 would read as one name); the
+  // line holding toString( twice has one warning of it, worded as from the program file.
   std::filesystem::create_directory(folder.path() / "text");
   const HeadlessRun text = convert(folder, {"NEW.txt", "text/A.txt"});
   EXPECT_EQ(text.status, 0);
-  lines.clear();
-  for (const std::string& line : dumpLines(text.err)) lines.push_back(line.substr(0, 24));
-  EXPECT_EQ(lines, (std::vector<std::string>{"NEW.txt:2: warning: toSt", "NEW.txt:2: warning: toSt",
-                                             "NEW.txt:3: warning: the "}));
+  const std::vector<std::string> textLines = dumpLines(text.err);
+  const std::vector<std::string> fileLines = dumpLines(file.err);
+  ASSERT_EQ(textLines.size(), 2u) << text.err;
+  ASSERT_FALSE(fileLines.empty());
+  EXPECT_EQ(textLines[0].substr(7), fileLines[0].substr(7));
+  EXPECT_TRUE(textLines[0].ends_with(" [reading]")) << textLines[0];
+  EXPECT_TRUE(textLines[1].starts_with("NEW.txt:3: warning: the ")) << textLines[1];
   EXPECT_EQ(folder.read("A.txt"), folder.read("text/A.txt"));
+}
+
+// A later model's token gets one warning whatever the source: the same words and rule, first
+// among its line's messages (also after another statement's on the line), in every command.
+TEST(ConvertCommand, LaterTokenWarningIsTheSameFromTextAndProgramFile) {
+  testing::TempFolder folder;
+  const std::string program = textFile({"ClrHome", "Disp A+:setDate(2024,1,checkTmr(0",
+                                        "Text(-1,1,1,checkTmr(1", "Disp 1:setTime(1,2,3)"});
+  folder.write("NEW.8xp", quorlen::testing::ti83ProgramFileOf(program));
+  folder.write("NEW.txt", program);
+  const std::vector<std::vector<std::string>> commands = {
+      {"convert", "SOURCE", "OUT.txt"},
+      {"convert", "--exact", "SOURCE", "OUT.txt"},
+      {"check", "SOURCE"},
+      {"check", "--exact", "SOURCE"}};
+  for (std::vector<std::string> args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    std::vector<std::string> messages[2];
+    int status[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+      const std::string source = k == 0 ? "NEW.txt" : "NEW.8xp";
+      std::replace(args.begin(), args.end(), std::string(k == 0 ? "SOURCE" : "NEW.txt"), source);
+      std::vector<std::string> argv = args;
+      argv.insert(argv.begin(), QUORLEN_BINARY);
+      const HeadlessRun run = runProcess(folder.path(), argv, "", std::chrono::seconds(60));
+      status[k] = run.status;
+      for (const std::string& line : dumpLines(run.err)) {
+        messages[k].push_back(line.substr(std::min(line.size(), source.size())));
+      }
+    }
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(messages[0], messages[1]);
+    // Lines 2, 3 and 4 open with their later tokens' warnings.
+    const std::string later = ": warning: ";
+    std::vector<std::string> heads;
+    long lastLine = 0;
+    for (const std::string& m : messages[0]) {
+      const long line = std::stol(m.substr(1));
+      if (line != lastLine) heads.push_back(m.substr(0, m.find('(', 3) + 1));
+      lastLine = line;
+      if (m.find("of later models") != std::string::npos) {
+        EXPECT_TRUE(m.ends_with("write one by hand [reading]")) << m;
+      }
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{":2: warning: setDate(", ":3: warning: checkTmr(",
+                                               ":4: warning: setTime("}));
+  }
 }
 
 TEST(ConvertCommand, ProgramFileTargetHoldsTheConvertedLines) {
@@ -448,40 +501,83 @@ TEST(ConvertCommand, FileSizeLimitWhileTheConversionWritesIsAFailedWrite) {
   EXPECT_EQ(folder.read("OUT.txt"), "as it was\r\n");
 }
 
-// The new target is on the disk before it is renamed over the old one, and the folder after
-// the rename, so that a power loss leaves one target or the other, whole.
-TEST(ConvertCommand, FlushesTheNewTargetBeforeTheRenameAndTheFolderAfterIt) {
+// Each new target is on the disk before it is renamed over the old one, and its folder after
+// the renames, once for a whole collection: a power loss leaves one target or the other, whole.
+TEST(ConvertCommand, FlushesEachTargetBeforeItsRenameAndTheFolderOnceAfterThem) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "strace is not installed (scripts/setup test installs it)";
   }
-  // Written whole, and (--exact into a text file) written as the conversion goes.
-  for (const auto& [target, mode] : {std::pair{"OUT.txt", "-j1"}, std::pair{"out.89p", "-j1"},
-                                     std::pair{"OUT.txt", "--exact"}}) {
-    SCOPED_TRACE(std::string(target) + " " + mode);
+  struct Case {
+    std::vector<std::string> args;
+    std::string folder;   // the targets' folder, under the test's
+    std::size_t renames;  // of targets
+  };
+  // Written whole, written as the conversion goes (--exact into a text file), and collections.
+  const std::vector<Case> cases = {
+      {{"-j1", "GAME.txt", "OUT.txt"}, "", 1},
+      {{"-j1", "GAME.txt", "out.89p"}, "", 1},
+      {{"--exact", "GAME.txt", "OUT.txt"}, "", 1},
+      {{"-j3", "GAME.txt", "A.txt", "B.txt", "C.txt", "out"}, "out", 4},
+      {{"GAME.txt", "A.txt", "B.txt", "out/ALL.89g"}, "out", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     testing::TempFolder folder;
-    folder.write("GAME.txt", kGame);
-    const HeadlessRun run =
-        runProcess(folder.path(),
-                   // The leak checker of a sanitizer build cannot run under a tracer.
-                   {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "calls",
-                    "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", QUORLEN_BINARY,
-                    "convert", mode, "GAME.txt", target},
-                   "", std::chrono::seconds(60));
+    for (const char* name : {"GAME.txt", "A.txt", "B.txt", "C.txt"}) folder.write(name, kGame);
+    std::filesystem::create_directory(folder.path() / "out");
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    std::vector<std::string> argv = {
+        "env",          "ASAN_OPTIONS=detect_leaks=0",
+        "strace",       "-f",
+        "-qq",          "-y",
+        "-o",           "calls",
+        "-e",           "trace=fsync,fdatasync,rename,renameat,renameat2",
+        QUORLEN_BINARY, "convert"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const HeadlessRun run = runProcess(folder.path(), argv, "", std::chrono::seconds(60));
     ASSERT_EQ(run.status, 0) << run.err;
+    const std::string targetFolder =
+        (c.folder.empty() ? folder.path() : folder.path() / c.folder).string();
+    // In the order done: "file" for a flushed file and "folder" for the folder once flushed,
+    // "rename" as it starts. Calls of several threads come as a start and a resumption.
     std::vector<std::string> calls;
+    std::map<std::string, std::string> pending;  // thread -> the flush it is in
     std::istringstream log(folder.read("calls").value_or(""));
     for (std::string line; std::getline(log, line);) {
       const std::size_t space = line.find(' ');
+      const std::string thread = line.substr(0, space);
       const std::string call = line.substr(space == std::string::npos ? 0 : space + 1);
-      if (call.find("fsync(") != std::string::npos ||
-          call.find("fdatasync(") != std::string::npos) {
-        calls.push_back("sync");
-      } else if (call.find("rename") != std::string::npos &&
-                 call.find(std::string("\"") + target + "\"") != std::string::npos) {
+      const bool unfinished = call.find("<unfinished") != std::string::npos;
+      if (call.find("resumed>") != std::string::npos) {
+        if (pending.count(thread) != 0) calls.push_back(pending[thread]);
+        pending.erase(thread);
+      } else if (call.find("fsync(") != std::string::npos ||
+                 call.find("fdatasync(") != std::string::npos) {
+        const std::string kind =
+            call.find("<" + targetFolder + ">") != std::string::npos ? "folder" : "file";
+        if (unfinished) {
+          pending[thread] = kind;
+        } else {
+          calls.push_back(kind);
+        }
+      } else if (call.find("rename") != std::string::npos) {
         calls.push_back("rename");
       }
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"sync", "rename", "sync"}));
+    std::size_t files = 0, renames = 0, folders = 0;
+    for (const std::string& call : calls) {
+      if (call == "file") ++files;
+      if (call == "rename") {
+        ++renames;
+        EXPECT_LE(renames, files) << "a target is renamed before it is flushed";
+        EXPECT_EQ(folders, 0u) << "the folder is flushed between the renames";
+      }
+      if (call == "folder") ++folders;
+    }
+    EXPECT_EQ(renames, c.renames);
+    EXPECT_EQ(files, c.renames);
+    EXPECT_EQ(folders, 1u);
+    EXPECT_EQ(calls.empty() ? "" : calls.back(), "folder");
   }
 }
 
@@ -490,8 +586,9 @@ TEST(ConvertCommand, HelpExplainsTheCommand) {
   const HeadlessRun run = convert(folder, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(
-      run.out.starts_with("usage: quorlen convert [--exact] [--verbose] [--to 89p|txt] [--name "
-                          "NAME] [-j N] SOURCE...\n                       TARGET\n"))
+      run.out.starts_with("usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200] "
+                          "[--to 89p|9xp|v2p|txt]\n                       [--name NAME] [-j N] "
+                          "SOURCE... TARGET\n"))
       << run.out;
   for (const char* example :
        {"quorlen convert GAME.8xp GAME.89p", "quorlen convert backup.8xg ~/ti89/",

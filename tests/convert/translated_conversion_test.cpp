@@ -135,6 +135,37 @@ TEST(TranslatedConversion, EveryCharacterWithoutATi89ByteIsNamed) {
   EXPECT_EQ(lines, (std::vector<long>{1, 3}));
 }
 
+// A line the translation holds back until the next statement (an If that waits for its Then,
+// the test after IS>() is about its own statement: a character without a TI-89 byte in it is
+// named on that statement's line, into either target.
+TEST(TranslatedConversion, LinesHeldBackKeepTheirStatementsLine) {
+  const struct {
+    std::vector<std::string> program;
+    long line;  // of the 𝑛 of nMin
+  } cases[] = {
+      {{"IS>(A,nMin)", "Disp A"}, 1},
+      {{"ClrHome", "DS<(A,nMin)", "Disp A", "Disp B"}, 2},
+      {{"If A=nMin", "Then", "Disp 1", "End"}, 1},
+      {{"If A=nMin", "Disp 1"}, 1},
+      {{"ClrHome", "If A=nMin"}, 2},
+      {{"If A=nMin", "Menu(\"T\",\"X\",A", "Lbl A"}, 1},
+      {{"If A=nMin", "DelVar BDelVar C"}, 1},
+      {{"Disp 1", "If A=nMin:Disp 2"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program.front() + " / " + c.program.back());
+    for (const TargetKind kind : {TargetKind::kTi89Program, TargetKind::kText}) {
+      const ConvertOutcome out =
+          convertTranslated(textFile(c.program), "P", "Q", kind, "q", nullptr, false);
+      std::vector<long> lines;
+      for (const Diagnostic& d : out.diagnostics) {
+        if (d.text.find("has no TI-89 byte") != std::string::npos) lines.push_back(d.line);
+      }
+      EXPECT_EQ(lines, std::vector<long>{c.line});
+    }
+  }
+}
+
 // What the TI-83 Plus writes with characters the TI-89 has not reaches a .89p translated.
 TEST(TranslatedConversion, ProgramFileTakesWhatTheExactConversionCannot) {
   const std::string source = textFile({"{1,2}" + kArrow + "L\xE2\x82\x81",

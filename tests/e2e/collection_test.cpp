@@ -361,7 +361,7 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
   const std::string list = std::string("\x01\x00", 2) + std::string(9, '\0');
   folder.write("NOTE.8xg", ti83FileOf({programEntry(kHello, "HELLO"),
                                        ti83Entry(list, 0x01, std::string("\x5D\x00", 2))}));
-  // A text file's name that is no TI-89 name is the business of the target, not of check.
+  // Names are checked as convert checks them into a folder (see CheckReportsWhatConvertReports).
   folder.write("my-game.txt", kHello);
   const std::vector<std::string> before = folder.names();
   struct Case {
@@ -371,11 +371,15 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
     std::string err;  // the start of standard error
   };
   const std::vector<Case> cases = {
-      {{"HELLO.txt", "HELLO.8xp", "my-game.txt"}, "", 0, ""},
+      {{"HELLO.txt", "my-game.txt"},
+       "",
+       1,
+       "my-game.txt: error: \"my-game\" is no TI-89 program name: 1 to 8 letters, digits or _, a "
+       "letter first\n2 programs: 1 converted, 1 failed\n"},
       {{"-"}, kHello, 0, ""},
       {{"NOTE.8xg"}, "", 0, "NOTE.8xg: note: L\xE2\x82\x81 (list) is not a program: skipped\n"},
       // check translates: what the translation does is no warning, what it leaves is.
-      {{"HELLO.txt", "GAME.txt"}, "", 0, ""},
+      {{"HELLO.txt", "GAME.txt"}, "", 0, "2 programs: 2 converted, 0 failed\n"},
       {{"HELLO.txt", "LARGE.txt"}, "", 1, "LARGE.txt:2: warning: "},
       {{"-j", "3", "BAD.txt", "HELLO.txt"}, "", 1, "BAD.txt:2: warning: Output("},
       {{"--name", "PLAY", "-"}, kLargeText, 1, "PLAY:2: warning: "},
@@ -416,18 +420,49 @@ TEST(Collection, UsageErrors) {
   const std::vector<Case> cases = {
       {{"A.txt", "B.txt", "C.txt"},
        64,
-       "quorlen convert: with several SOURCEs, TARGET must be a folder or a .89g group file\n"},
+       "quorlen convert: with several SOURCEs, TARGET must be a folder or a group file (.89g, "
+       ".9xg, .v2g)\n"},
       {{"A.txt", "B.txt", "-"}, 64, "quorlen convert: - as TARGET takes one SOURCE\n"},
       {{"-", "-", "out.89g"}, 64, "quorlen convert: - can stand for standard input only once\n"},
       {{"--name", "A", "A.txt", "a.89p"}, 64, "quorlen convert: --name names the program on"},
-      {{"--to", "doc", "A.txt", "-"}, 64, "quorlen convert: --to takes 89p or txt, not doc\n"},
+      {{"--to", "doc", "A.txt", "-"},
+       64,
+       "quorlen convert: --to takes 89p, 9xp, v2p or txt, not doc\n"},
       {{"--to", "txt", "A.txt", "ALL.89g"}, 64, "quorlen convert: a .89g group file holds no"},
       {{"--to", "txt", "A.txt", "a.89p"}, 64, "quorlen convert: --to txt does not go with"},
       {{"-j", "x", "A.txt", "a.89p"}, 64, "quorlen convert: -j takes a number of jobs"},
       {{"A.txt", "--name"}, 64, "quorlen convert: --name needs a value\n"},
-      {{"A.txt", "Sin.89p"}, 64, "quorlen convert: \"sin\" is a name the TI-89 keeps for itself"},
+      {{"A.txt", "Sin.89p"},
+       64,
+       "quorlen convert: \"sin\" is a name the TI-89 keeps for itself: a program of that name "
+       "could not be run; choose another, such as sin83.89p\n"},
+      {{"A.txt", "out/CROSSP3D_TEXT.9XP"},
+       64,
+       "quorlen convert: \"crossp3d_text\" is no TI-89 program name: 1 to 8 letters, digits or "
+       "_, a letter first; out/crossp3d.9XP would do\n"},
       {{"--verbose", "A.txt", "a.89p", "--bad"}, 64, "quorlen convert: unknown option --bad\n"},
       {{"A.txt", "out/"}, 1, "out/: error: no such folder\n"},
+      // The model that --model, --to and TARGET's extension choose must be one.
+      {{"--model", "92p", "A.txt", "a.89p"},
+       64,
+       "quorlen convert: TARGET a.89p is a file of the TI-89, not of the TI-92 Plus that --model "
+       "names\n"},
+      {{"--to", "9xp", "A.txt", "B.txt", "ALL.V2G"},
+       64,
+       "quorlen convert: TARGET ALL.V2G is a file of the Voyage 200, not of the TI-92 Plus that "
+       "--to 9xp names\n"},
+      {{"--model", "v200", "--to", "89p", "A.txt", "-"},
+       64,
+       "quorlen convert: --to 89p is a file of the TI-89, not of the Voyage 200 that --model "
+       "names\n"},
+      {{"--model", "92", "A.txt", "-"},
+       64,
+       "quorlen convert: --model takes 89, 92p or v200, not 92\n"},
+      {{"--to", "9xg", "A.txt", "-"},
+       64,
+       "quorlen convert: --to takes 89p, 9xp, v2p or txt, not 9xg\n"},
+      {{"--to", "txt", "A.txt", "ALL.9xg"}, 64, "quorlen convert: a .9xg group file holds no"},
+      {{"A.txt", "Sin.v2p"}, 64, "quorlen convert: \"sin\" is a name the TI-89 keeps for itself"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

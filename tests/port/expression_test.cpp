@@ -1,5 +1,9 @@
 #include "port/expression.h"
 
+#include "port/parser.h"
+#include "port/printer.h"
+#include "port/translation.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -56,12 +60,8 @@ TEST(ExpressionTest, PrintsTi89Text) {
       {"2^⁻1", "2^−1", Type::kNumber},
       {"3ˣ√8", "8^(1/3)", Type::kNumber},
       {"2ᴇ⁻3+|E2", "2𝖤−3+1𝖤2", Type::kNumber},
-      {"X►Frac", "exact(x)", Type::kNumber},
-      {"X►Dec", "approx(x)", Type::kNumber},
-      {"X►DMS", "x▸DMS", Type::kNumber},
       {"₁₀^(2)", "10^(2)", Type::kNumber},
       {"√(X²+Y²", "√(x^2+y^2)", Type::kNumber},
-      {"int(10rand", "int(10*rand())", Type::kNumber},
       {"A=1 and B≠2 or not(C", "a=1 and b≠2 or not(c)", Type::kBoolean},
       {"\"AB\"", "\"AB\"", Type::kString},
       {"\"AB", "\"AB\"", Type::kString},
@@ -72,12 +72,9 @@ TEST(ExpressionTest, PrintsTi89Text) {
       {"[[1,2][3,4]]", "[[1,2][3,4]]", Type::kMatrix},
       {"L1*2", "l1*2", Type::kList},
       {"rand(5)", "rand(5)", Type::kList},
-      {"sub(Str1,1,2)", "mid(str1,1,2)", Type::kString},
-      {"length(Str1)", "dim(str1)", Type::kNumber},
       {"θ+π", "θ+π", Type::kNumber},
       {"5 nPr 2", "nPr(5,2)", Type::kNumber},
       {"dim([A])", "dim(mata)", Type::kList},
-      {"getKey", "getKey()", Type::kNumber},
       {"Ans+1", "ans(1)+1", Type::kUnknown},
   };
   for (const auto& c : cases) {
@@ -169,7 +166,26 @@ class Generator {
   std::mt19937 random_;
 };
 
-// Every printed expression reads back as TI-89 text into the same tree: printed again, it is
+// The expression translated as a statement of its own (the rules write what the TI-89 spells
+// otherwise): its line, without the store into ans83 of a program that reads Ans.
+std::string translated(const std::string& source) {
+  Translation t(TranslationOptions{Reading::kText, Spelling::kCharacters});
+  t.survey(source);
+  std::vector<std::string> lines;
+  t.prologue(lines);
+  lines.clear();
+  t.translate(source, 1, lines);
+  t.finish(lines);
+  if (lines.size() != 1) return {};
+  std::string line = lines[0];
+  if (line.ends_with("\xE2\x86\x92"
+                     "ans83")) {
+    line.resize(line.size() - 8);
+  }
+  return line;
+}
+
+// Every translated expression reads back as TI-89 text into the same tree: printed again, it is
 // the same text.
 TEST(ExpressionTest, PrintedExpressionsParseBack) {
   Generator generate(15);
@@ -179,9 +195,11 @@ TEST(ExpressionTest, PrintedExpressionsParseBack) {
     const Parsed first = parse(source);
     if (!first.ok) continue;
     ++parsed;
-    const Parsed back = parse(first.text, true);
-    ASSERT_TRUE(back.ok && back.complete) << source << " -> " << first.text;
-    ASSERT_EQ(back.text, first.text) << source;
+    const std::string text = translated(source);
+    ASSERT_FALSE(text.empty()) << source;
+    const Parsed back = parse(text, true);
+    ASSERT_TRUE(back.ok && back.complete) << source << " -> " << text;
+    ASSERT_EQ(back.text, text) << source;
   }
   EXPECT_GT(parsed, 3000);
 }

@@ -59,6 +59,7 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
   const std::vector<std::string> statements = splitStatements(text);
   TranslationOptions options{reading, Spelling::kCharacters, true};
   options.repair = true;  // as the translating conversion does
+  options.model = x.model;
   Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
@@ -81,7 +82,7 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
 
 const RuleExample* shownExample(const Rule& r) {
   for (const RuleExample& x : r.examples) {
-    if (x.applies) return &x;
+    if (x.applies && x.model == Model::kTi89) return &x;
   }
   return nullptr;
 }

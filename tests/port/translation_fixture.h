@@ -58,8 +58,11 @@ struct Translated {
 
 inline Translated translateStatements(const std::vector<std::string>& statements, Reading reading,
                                       bool prologue = false,
-                                      Spelling spelling = Spelling::kCharacters) {
-  Translation t(TranslationOptions{reading, spelling, true});
+                                      Spelling spelling = Spelling::kCharacters,
+                                      Model model = Model::kTi89) {
+  TranslationOptions options{reading, spelling, true};
+  options.model = model;
+  Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
@@ -85,8 +88,9 @@ inline Translated translateStatements(const std::vector<std::string>& statements
 
 // Typed text (any spelling of the token table).
 inline Translated translateText(std::string_view program, bool prologue = false,
-                                Spelling spelling = Spelling::kCharacters) {
-  return translateStatements(splitStatements(program), Reading::kText, prologue, spelling);
+                                Spelling spelling = Spelling::kCharacters,
+                                Model model = Model::kTi89) {
+  return translateStatements(splitStatements(program), Reading::kText, prologue, spelling, model);
 }
 
 // The program as a .8xp (`program` spelled in the table's texts), decoded as the convert

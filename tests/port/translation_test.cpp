@@ -114,6 +114,12 @@ TEST(TranslationTest, KeysThroughK83WhereUsedOtherwise) {
             "k83(getKey())→k\nint(k/10)→r\nIf k=105\nDisp r\n"
             "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n");
   EXPECT_EQ(translateProgramFile(program, true).lines, t.lines);
+  // The TI-92 Plus and Voyage 200 number only their arrows otherwise.
+  std::string other = t.lines;
+  other.replace(other.find("{338,337,344,340,"), 17, "{337,338,340,344,");
+  for (Model model : {Model::kTi92Plus, Model::kVoyage200}) {
+    EXPECT_EQ(translateText(program, true, Spelling::kCharacters, model).lines, other);
+  }
 }
 
 TEST(TranslationTest, Conditions) {

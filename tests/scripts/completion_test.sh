@@ -6,7 +6,7 @@ script=${1:?usage: completion_test.sh PATH/TO/quorlen.bash}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
-touch GAME.8xp BACKUP.8XG demo.txt out.89p all.89g notes.md
+touch GAME.8xp BACKUP.8XG demo.txt out.89p all.89g out.V2P all.9xg notes.md
 mkdir ti89
 
 failures=0
@@ -32,16 +32,18 @@ bash --norc -c 'source "$0"; complete -p quorlen' "$script" | grep -q -- "-F _qu
 
 expect quorlen "" -- check convert --help --version
 expect quorlen c -- check convert
-expect quorlen convert "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g ti89
-expect quorlen convert GAME.8xp "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g ti89
+expect quorlen convert "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g out.V2P all.9xg ti89
+expect quorlen convert GAME.8xp "" -- GAME.8xp BACKUP.8XG demo.txt out.89p all.89g out.V2P all.9xg ti89
 expect quorlen check "" -- GAME.8xp BACKUP.8XG demo.txt ti89
-expect quorlen convert --to "" -- 89p txt
+expect quorlen convert --to "" -- 89p 9xp v2p txt
+expect quorlen convert --model "" -- 89 92p v200
+expect quorlen check --model v -- v200
 expect quorlen convert --to t -- txt
 expect quorlen convert -j "" --
 expect quorlen convert --n -- --name
 expect quorlen check --e -- --exact
-expect quorlen convert - -- --exact --verbose --to --name -j --help
-expect quorlen check - -- --exact --name -j --help
+expect quorlen convert - -- --exact --verbose --model --to --name -j --help
+expect quorlen check - -- --exact --model --name -j --help
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion_test: ok"

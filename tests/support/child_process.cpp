@@ -77,10 +77,12 @@ void gather(pid_t pid, int& fromOut, int& fromErr, int& toChild, const std::stri
 // Waits for the program and records how it ended.
 void reap(pid_t pid, HeadlessRun& run) {
   int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   run.status = decodeStatus(raw);
   run.killed = WIFSIGNALED(raw);
+  run.maxResidentKb = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -129,6 +131,10 @@ HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& a
       sigaction(SIGXFSZ, &ignore, nullptr);
       const rlimit size{*setup.fileSizeLimit, *setup.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+    }
+    if (setup.openFileLimit) {
+      const rlimit files{*setup.openFileLimit, *setup.openFileLimit};
+      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
     }
     execvpe(args[0], args.data(), envp.data());
     _exit(127);

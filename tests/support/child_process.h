@@ -13,11 +13,12 @@
 namespace quorlen::e2e {
 
 struct HeadlessRun {
-  int status = -1;        // exit status, 128 + n for signal n
-  bool timedOut = false;  // killed after the time limit
-  bool killed = false;    // ended by a signal that it did not catch
-  std::string out;        // everything written to stdout
-  std::string err;        // everything written to stderr
+  int status = -1;         // exit status, 128 + n for signal n
+  bool timedOut = false;   // killed after the time limit
+  bool killed = false;     // ended by a signal that it did not catch
+  std::string out;         // everything written to stdout
+  std::string err;         // everything written to stderr
+  long maxResidentKb = 0;  // the most memory it held at once (of a process run to its end)
 };
 
 // Runs argv[0] (looked up on PATH) in `folder` with `input` written to its stdin through a pipe,
@@ -35,6 +36,8 @@ struct ChildSetup {
   std::string stdoutFile;
   // Added to its environment, NAME=VALUE.
   std::vector<std::string> environment;
+  // The most descriptors it may have open at once (RLIMIT_NOFILE).
+  std::optional<unsigned long> openFileLimit;
 };
 HeadlessRun runProcess(const std::filesystem::path& folder, const std::vector<std::string>& argv,
                        const std::string& input, std::chrono::milliseconds limit,

@@ -35,6 +35,15 @@ NodeId rewrite(Context& c, NodeId id) {
           n.code == code::kInverse) {
         c.note(RuleId::kCharacters);
       }
+      if (n.code == code::kDms)
+        n.text =
+            "\xE2\x96\xB8"
+            "DMS";  // ▸DMS
+      if (n.code == code::kFrac || n.code == code::kDec) {
+        // X►Frac is exact(x), X►Dec approx(x).
+        const Type type = n.type;
+        return c.call(n.code == code::kFrac ? "exact" : "approx", {c.e.child(id, 0)}, type);
+      }
       break;
     case NodeKind::kBinary:
       if (n.op == Op::kXRoot) c.note(RuleId::kCharacters);

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "port/expression.h"
+#include "port/lexemes.h"
 
 namespace quorlen::port {
 

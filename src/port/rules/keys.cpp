@@ -5,12 +5,31 @@ namespace quorlen::port::unit {
 
 namespace {
 
-// TI-83 Plus key codes and their TI-89 counterparts.
+// The arrows, whose codes are the model's.
+enum : long { kLeft = -1, kUp = -2, kRight = -3, kDown = -4 };
+
+// TI-83 Plus key codes and their TI-89 counterparts (the same on every model but the arrows).
 constexpr long kKeyCodes[][2] = {
-    {24, 338}, {25, 337}, {26, 344}, {34, 340}, {105, 13}, {45, 263}, {23, 257}, {22, 266},
-    {11, 268}, {12, 269}, {13, 270}, {14, 271}, {15, 272}, {102, 48}, {92, 49},  {93, 50},
-    {94, 51},  {82, 52},  {83, 53},  {84, 54},  {72, 55},  {73, 56},  {74, 57},
+    {24, kLeft}, {25, kUp}, {26, kRight}, {34, kDown}, {105, 13}, {45, 263}, {23, 257}, {22, 266},
+    {11, 268},   {12, 269}, {13, 270},    {14, 271},   {15, 272}, {102, 48}, {92, 49},  {93, 50},
+    {94, 51},    {82, 52},  {83, 53},     {84, 54},    {72, 55},  {73, 56},  {74, 57},
 };
+
+long codeOn(Model model, long code) {
+  const ArrowKeys& arrows = modelFacts(model).arrows;
+  switch (code) {
+    case kLeft:
+      return arrows.left;
+    case kUp:
+      return arrows.up;
+    case kRight:
+      return arrows.right;
+    case kDown:
+      return arrows.down;
+    default:
+      return code;
+  }
+}
 
 // What the first walk learns about a variable that may hold key codes (A-Z and θ).
 struct KeyVariable {
@@ -114,18 +133,9 @@ void survey(Translation::State& state, std::span<const Lexeme> x) {
 }
 
 // The TI-83 Plus key codes at run time, where a key code is used other than compared with
-// literals. "\001" stands for the store arrow.
+// literals: its lines after the lists of the model's codes (a) and the TI-83 Plus's (b).
 constexpr const char* kKeyFunction[] = {
-    "Define k83(c)=Func",
-    "Local i,a,b",
-    "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}\001a",
-    "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}\001b",
-    "For i,1,dim(a)",
-    "If c=a[i]",
-    "Return b[i]",
-    "EndFor",
-    "Return when(c=0,0,1000+c)",
-    "EndFunc",
+    "For i,1,dim(a)", "If c=a[i]", "Return b[i]", "EndFor", "Return when(c=0,0,1000+c)", "EndFunc",
 };
 
 void prologue(Translation::State& state, Prologue& p) {
@@ -137,17 +147,18 @@ void prologue(Translation::State& state, Prologue& p) {
   s.keyCodes = !s.needsK83;
   if (!s.needsK83) return;
   p.locals.emplace_back("k83");
-  for (std::string_view line : kKeyFunction) {
-    std::string text;
-    for (char ch : line) {
-      if (ch == '\x01') {
-        text += p.arrow;
-      } else {
-        text += ch;
-      }
-    }
-    p.lines.push_back(std::move(text));
+  p.lines.emplace_back("Define k83(c)=Func");
+  p.lines.emplace_back("Local i,a,b");
+  std::string ti89 = "{";
+  std::string ti83 = "{";
+  for (const auto& pair : kKeyCodes) {
+    if (ti83.size() > 1) ti89 += ',', ti83 += ',';
+    ti89 += std::to_string(codeOn(state.options.model, pair[1]));
+    ti83 += std::to_string(pair[0]);
   }
+  p.lines.push_back(ti89 + "}" + std::string(p.arrow) + "a");
+  p.lines.push_back(ti83 + "}" + std::string(p.arrow) + "b");
+  p.lines.insert(p.lines.end(), std::begin(kKeyFunction), std::end(kKeyFunction));
 }
 
 bool isKeyOperand(Context& c, NodeId id) {
@@ -172,7 +183,7 @@ NodeId mappedKey(Context& c, NodeId literal) {
   for (const auto& pair : kKeyCodes) {
     if (pair[0] == *v) {
       c.note(RuleId::kKeys);
-      return c.number(pair[1]);
+      return c.number(codeOn(c.state.options.model, pair[1]));
     }
   }
   c.warn(RuleId::kKeys, "key code " + std::to_string(*v) + " has no TI-89 counterpart here");
@@ -191,8 +202,9 @@ void mapKeys(Context& c, NodeId parent, std::size_t k) {
 }
 
 NodeId rewrite(Context& c, NodeId id) {
-  const Node& n = c.e[id];
+  Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == code::kGetKey) {
+    n.text = "getKey()";  // a function on the TI-89
     c.note(RuleId::kKeys);
     if (facts(c.state).needsK83) return c.call("k83", {id}, Type::kNumber);
     return id;
@@ -222,6 +234,19 @@ constexpr RuleExample kExamples[] = {
      "getKey()→k\nIf k=21\nDisp 1\n",
      {},
      "2: 2nd and ALPHA alone give no key code on the TI-89: key 21 never comes [keys]\n"},
+    // the TI-92 Plus and Voyage 200 number their arrows otherwise; the other keys alike
+    {"getKey→K:If K=24 or K=25 or K=26 or K=34:Disp 1",
+     "getKey()→k\nIf k=337 or k=338 or k=340 or k=344\nDisp 1\n",
+     {},
+     {},
+     true,
+     Model::kTi92Plus},
+    {"getKey→K:If K={24,25,26,34,105,45}:25→K",
+     "getKey()→k\nIf k={337,338,340,344,13,263}\n338→k\n",
+     {},
+     {},
+     true,
+     Model::kVoyage200},
     // must not apply: a variable that holds no key codes keeps its numbers
     {"If K=105", "If k=105\n", {}, {}, false},
 };

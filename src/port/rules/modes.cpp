@@ -8,6 +8,7 @@
 // every Stop and Return, and at the end. A program with a Fix or Float of its own keeps the
 // digits it set, as the TI-83 Plus does. The mode commands stay set when the program ends, as
 // they do on the TI-83 Plus.
+#include "port/parser.h"
 #include "port/rules/rule_parts.h"
 
 namespace quorlen::port::unit {

@@ -35,7 +35,7 @@ std::string_view characterRange(std::string_view s, std::size_t from, std::size_
   return s.substr(begin, i - begin);
 }
 
-// 8*(R-1) or 6*(C-1)+30, folded when the coordinate is a literal.
+// 8*(R-1) or 6*(C-1)+30 (on the TI-89), folded when the coordinate is a literal.
 NodeId pixel(Context& c, NodeId cell, long size, long offset) {
   if (const std::optional<long> v = c.integer(cell)) return c.number(size * (*v - 1) + offset);
   Node group;
@@ -54,6 +54,11 @@ bool statement(Context& c) {
     return true;
   }
   c.note(RuleId::kOutput);
+  // A character's cell of the I/O screen, and the TI-83 Plus's 16 columns centred on it.
+  const ModelFacts& model = modelFacts(c.state.options.model);
+  const long width = model.ioCharWidth;
+  const long height = model.ioCharHeight;
+  const long left = width * model.homePad();
   const NodeId row = c.st.args[0];
   const NodeId column = c.st.args[1];
   const NodeId what = value(c, c.st.args[2]);
@@ -80,7 +85,8 @@ bool statement(Context& c) {
       do {
         const std::size_t room = static_cast<std::size_t>(kColumns - x + 1);
         const std::string part(characterRange(text, done, room));
-        line(c.number(8 * (y - 1)), c.number(6 * (x - 1) + 30), "\"" + c.escape(part) + "\"");
+        line(c.number(height * (y - 1)), c.number(width * (x - 1) + left),
+             "\"" + c.escape(part) + "\"");
         done += room;
         ++y;
         x = 1;
@@ -93,13 +99,24 @@ bool statement(Context& c) {
              "next rows, the TI-89 does not");
     }
   }
-  line(pixel(c, row, 8, 0), pixel(c, column, 6, 30), c.print(what));
+  line(pixel(c, row, height, 0), pixel(c, column, width, left), c.print(what));
   return true;
 }
 
 constexpr RuleExample kExamples[] = {
     {"Output(4,5,\"TRIES\")", "Output 24,54,\"TRIES\"\n"},
     {"Output(1,12,\"ABCDEFGHIJKLMNOP\"", "Output 0,96,\"ABCDE\"\nOutput 8,30,\"FGHIJKLMNOP\"\n"},
+    // onto the last row, and no further
+    {"Output(7,10,\"HELLO WORLD\"", "Output 48,84,\"HELLO W\"\nOutput 56,30,\"ORLD\"\n"},
+    // the TI-92 Plus and Voyage 200: 40 columns, so the 16 start 72 pixels in
+    {"Output(4,5,\"TRIES\")", "Output 24,96,\"TRIES\"\n", {}, {}, true, Model::kTi92Plus},
+    {"Output(1,12,\"ABCDEFGHIJKLMNOP\"",
+     "Output 0,138,\"ABCDE\"\nOutput 8,72,\"FGHIJKLMNOP\"\n",
+     {},
+     {},
+     true,
+     Model::kVoyage200},
+    {"Output(R,C,A)", "Output 8*(r-1),6*(c-1)+72,a\n", {}, {}, true, Model::kTi92Plus},
     {"Output(1,2",
      "Output(1,2\n",
      {},

@@ -12,8 +12,9 @@ bool holdsRandom(const Context& c, NodeId id) {
 }
 
 NodeId rewrite(Context& c, NodeId id) {
-  const Node& n = c.e[id];
+  Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == code::kRand) {
+    n.text = "rand()";  // a function on the TI-89
     c.note(RuleId::kRandom);
     return id;
   }
@@ -68,6 +69,7 @@ NodeId rewrite(Context& c, NodeId id) {
 constexpr RuleExample kExamples[] = {
     {"randInt(1,6)", "rand(6)\n"},
     {"randInt(A,B)→C", "rand(b-a+1)+a-1→c\n"},
+    {"int(10rand", "int(10*rand())\n"},
     {"rand(5)→L₁", "seq(rand(),i,1,5)→l1\n"},
     {"randInt(1,6,3)→L₁",
      "randInt(1,6,3)→l1\n",

@@ -36,6 +36,13 @@ bool holds(const Context& c, NodeId id, Test test) {
   return false;
 }
 
+// Text without the spaces around it.
+inline std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 // Whether the statement holds an expression part that could not be read (kept as written).
 inline bool holdsUnread(const Context& c) {
   for (NodeId i = 0; i < c.e.size(); ++i) {

@@ -17,6 +17,7 @@ NodeId rewrite(Context& c, NodeId id) {
     c.note(RuleId::kStrings);
   } else if (n.kind == NodeKind::kCall && n.text.empty() &&
              (n.code == code::kSub || n.code == code::kLength)) {
+    n.text = n.code == code::kSub ? "mid" : "dim";
     c.note(RuleId::kStrings);
   }
   return id;
@@ -51,9 +52,8 @@ bool statement(Context& c) {
 }
 
 constexpr RuleExample kExamples[] = {
-    {"Str1+\"!\"", "str1&\"!\"\n"},
-    {"sub(Str1,2,3)+\"!\"→Str2", "mid(str1,2,3)&\"!\"→str2\n"},
-    {"Prompt A,Str2,B", "Prompt a\nInputStr str2\nPrompt b\n"},
+    {"Str1+\"!\"", "str1&\"!\"\n"},      {"sub(Str1,2,3)+\"!\"→Str2", "mid(str1,2,3)&\"!\"→str2\n"},
+    {"length(Str1)", "dim(str1)\n"},     {"Prompt A,Str2,B", "Prompt a\nInputStr str2\nPrompt b\n"},
     {"A+1→B", "a+1→b\n", {}, {}, false},  // numbers still add
 };
 

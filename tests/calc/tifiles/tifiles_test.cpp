@@ -100,6 +100,50 @@ TEST(Ti89GroupReadBack, TheLibraryGroupsTwoProgramFilesIntoTheSameBytes) {
   EXPECT_EQ(library, ours);
 }
 
+// The TI-92 Plus and Voyage 200 files are the TI-89's under their signature; the library tells
+// the two by the extension.
+TEST(OtherModelsReadBack, TheLibraryReadsEachModelsProgramAndGroupFiles) {
+  struct Case {
+    Model model;
+    CalcModel library;
+    std::string program, group, signature;
+  };
+  const std::vector<Case> cases = {
+      {Model::kTi89, CALC_TI89, "game.89p", "all.89g", "**TI89**"},
+      {Model::kTi92Plus, CALC_TI92P, "game.9xp", "all.9xg", "**TI92P*"},
+      {Model::kVoyage200, CALC_V200, "game.v2p", "all.v2g", "**TI92P*"}};
+  const std::vector<std::string> lines = {"()", "Prgm", "Disp \"≥ π\":5\\->\\a", "EndPrgm"};
+  const std::vector<Ti89Program> programs = {{"game", lines}, {"other", {"()", "Prgm", "EndPrgm"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string file = ti89ProgramFile("game", lines, c.model);
+    const testing::ReadBack back = readBack(file, c.program);
+    EXPECT_EQ(back.model, c.library);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.name, "game");
+    EXPECT_EQ(back.folder, "main");
+    EXPECT_EQ(back.type, 0x12u);
+    EXPECT_EQ(back.checksum, back.storedChecksum);
+    // Only the signature differs from the TI-89's file (the library reads any signature).
+    EXPECT_EQ(file.substr(0, 8), c.signature);
+    const std::string ti89 = ti89ProgramFile("game", lines);
+    EXPECT_EQ(back.data, ti89.substr(86, ti89.size() - 88));
+    EXPECT_EQ(file.substr(8), ti89.substr(8));
+
+    const std::string groupFile = ti89GroupFile(programs, c.model);
+    EXPECT_EQ(groupFile.substr(0, 8), c.signature);
+    const testing::GroupReadBack group = testing::readBackGroup(groupFile, c.group);
+    EXPECT_EQ(group.model, c.library);
+    EXPECT_TRUE(group.isGroup);
+    ASSERT_EQ(group.status, 0);
+    EXPECT_EQ(group.checksum, group.storedChecksum);
+    ASSERT_EQ(group.entries.size(), 2u);
+    EXPECT_EQ(group.entries[1].name, "other");
+    ASSERT_EQ(group.ungroupStatus, 0);
+    EXPECT_EQ(group.ungrouped.size(), 2u);
+  }
+}
+
 // The test-side encoder writes .8xp files as the link software reads them.
 TEST(Ti83FileReadBack, TheLibraryReadsTheTestEncodersFiles) {
   std::string tokens = testing::ti83TokensOf("Disp \"HI\"\r\n5→A");

@@ -2,8 +2,12 @@
 // software's file library: one entry for each program converted, each the program's .89p data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -70,6 +74,109 @@ TEST(CollectionGroupFile, ReadBackByTheLinkSoftwaresLibrary) {
       EXPECT_EQ(entry.type, 0x12u);
       EXPECT_EQ(entry.data, single.data);
     }
+  }
+}
+
+// The model comes from TARGET's extension, --model or --to, and every file of each model is one
+// the library reads as that model's, holding the same program text.
+TEST(ModelFiles, EachTargetOfEachModelIsReadBackAsThatModels) {
+  testing::TempFolder folder;
+  folder.write("GAME.txt", textFile({"ClrHome", "Disp \"HI\"", "5→A"}));
+  folder.write("backup.8xg",
+               testing::ti83FileOf({programEntry("Disp 1", "ONE"), programEntry("Disp 2", "TWO")}));
+  ASSERT_EQ(convert(folder, {"GAME.txt", "game.89p"}).status, 0);
+  const std::string ti89 = testing::readBack(folder.read("game.89p").value(), "game.89p").data;
+  ASSERT_FALSE(ti89.empty());
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // what the library reads
+    CalcModel model;
+  };
+  const std::vector<Case> cases = {
+      {{"GAME.txt", "GAME.9XP"}, "GAME.9XP", CALC_TI92P},
+      {{"GAME.txt", "game.v2p"}, "game.v2p", CALC_V200},
+      {{"--model", "v200", "GAME.txt", "v200"}, "v200/game.v2p", CALC_V200},
+      {{"--to", "9xp", "GAME.txt", "92p"}, "92p/game.9xp", CALC_TI92P},
+      {{"--model", "v200", "--to", "v2p", "GAME.txt", "-"}, "-.v2p", CALC_V200},
+  };
+  std::filesystem::create_directory(folder.path() / "v200");
+  std::filesystem::create_directory(folder.path() / "92p");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HeadlessRun run = convert(folder, c.args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = c.file == "-.v2p" ? run.out : folder.read(c.file).value_or("");
+    const testing::ReadBack back = testing::readBack(bytes, "x" + c.file.substr(c.file.rfind('.')));
+    EXPECT_EQ(back.model, c.model);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.name, "game");
+    EXPECT_EQ(back.checksum, back.storedChecksum);
+    EXPECT_EQ(back.data, ti89);
+    EXPECT_EQ(bytes.substr(0, 8), "**TI92P*");
+  }
+  ASSERT_EQ(convert(folder, {"backup.8xg", "GAME.txt", "ALL.9xg"}).status, 0);
+  const testing::GroupReadBack group =
+      testing::readBackGroup(folder.read("ALL.9xg").value_or(""), "ALL.9xg");
+  EXPECT_EQ(group.model, CALC_TI92P);
+  ASSERT_EQ(group.status, 0);
+  ASSERT_EQ(group.entries.size(), 3u);
+  EXPECT_EQ(group.entries[2].data, ti89);
+}
+
+// The program text of a program file's data object (its length, the text, 00, the cursor and
+// the 7 bytes of its kind), with the lines broken by line feeds.
+std::string programText(const std::string& data) {
+  if (data.size() < 12) return "";
+  const std::size_t length =
+      static_cast<unsigned char>(data[0]) << 8 | static_cast<unsigned char>(data[1]);
+  std::string text = data.substr(2, length - 10);
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+// One program, translated for each model and read back: the arrows, Disp's pad and Output's
+// columns are the model's, the rest is the same text.
+TEST(ModelFiles, TheTranslationUsesEachModelsScreenAndKeys) {
+  testing::TempFolder folder;
+  folder.write("MOVE.txt", textFile({"ClrHome", "Disp \"ARROWS\"", "Output(4,5,\"X\")",
+                                     "Repeat K=105", "getKey→K", "If K=24:Disp \"LEFT\"",
+                                     "If K=34:Output(8,1,\"DOWN\")", "End"}));
+  const std::string body =
+      "Disp \"PAD*ARROWS\"\nOutput 24,X*,\"X\"\nLoop\ngetKey()\x16k\nIf k=LEFT\nDisp "
+      "\"PAD*LEFT\"\nIf k=DOWN\nOutput 56,Y*,\"DOWN\"\nIf k=13\nExit\nEndLoop\n";
+  struct Case {
+    std::string target;
+    CalcModel model;
+    std::string pad, x, y, left, down;
+  };
+  const std::vector<Case> cases = {
+      {"move.89p", CALC_TI89, "     ", "54", "30", "338", "340"},
+      {"move.9xp", CALC_TI92P, "            ", "96", "72", "337", "344"},
+      {"move.v2p", CALC_V200, "            ", "96", "72", "337", "344"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const HeadlessRun run =
+        runProcess(folder.path(), {QUORLEN_BINARY, "convert", "MOVE.txt", c.target}, "",
+                   std::chrono::seconds(60));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const testing::ReadBack back = testing::readBack(folder.read(c.target).value_or(""), c.target);
+    EXPECT_EQ(back.model, c.model);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(back.checksum, back.storedChecksum);
+    std::string expected = body;
+    for (const auto& [mark, value] : {std::pair{"PAD*", c.pad},
+                                      {"X*", c.x},
+                                      {"Y*", c.y},
+                                      {"LEFT\n", c.left + "\n"},
+                                      {"DOWN\n", c.down + "\n"}}) {
+      for (std::size_t at = expected.find(mark); at != std::string::npos;
+           at = expected.find(mark, at + value.size())) {
+        expected.replace(at, std::string_view(mark).size(), value);
+      }
+    }
+    const std::string text = programText(back.data);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
   }
 }
 

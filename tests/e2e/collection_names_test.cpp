@@ -1,0 +1,106 @@
+// The names of a collection's programs on the built program: check reports of them what convert
+// reports (a name the TI-89 keeps, one that is too long, two of one name), under the program's
+// source, with the same last line; and a variable without a name gets one that can be seen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/text_files.h"
+#include "support/ti83_encoder.h"
+
+namespace quorlen::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using quorlen::testing::textFile;
+using quorlen::testing::ti83Entry;
+using quorlen::testing::ti83FileOf;
+using quorlen::testing::ti83ProgramData;
+using quorlen::testing::ti83TokensOf;
+
+HeadlessRun quorlen(const testing::TempFolder& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), QUORLEN_BINARY);
+  return runProcess(folder.path(), args, "", 60s);
+}
+
+std::string programEntry(const std::string& text, const std::string& name) {
+  return ti83Entry(ti83ProgramData(ti83TokensOf(text)), 0x05, name);
+}
+
+const std::string kHello = textFile({"ClrHome", "Disp \"HELLO\""});
+const std::string kCount = textFile({"For(I,1,3)", "Disp I", "End"});
+
+TEST(CollectionNames, CheckReportsWhatConvertReportsUnderTheSource) {
+  testing::TempFolder folder;
+  // A backup whose programs include a name the TI-89 keeps and one that a text file has too.
+  folder.write("BACKUP.8xg", ti83FileOf({programEntry(kHello, "LCM"), programEntry(kCount, "GAME"),
+                                         programEntry(kHello, "FACTOR")}));
+  folder.write("CROSSP3D_TEXT.txt", kHello);
+  folder.write("GAME.txt", textFile({"For(I,1,3)", "\tDisp I", "End"}));
+  folder.write("HELLO.txt", kHello);
+  std::filesystem::create_directory(folder.path() / "out");
+  const std::vector<std::string> sources = {"BACKUP.8xg", "CROSSP3D_TEXT.txt", "GAME.txt",
+                                            "HELLO.txt"};
+  const std::string expected =
+      "BACKUP.8xg(LCM): error: the TI-89 keeps the name lcm for itself (a command, a function or "
+      "a system variable): the program needs another name\n"
+      "BACKUP.8xg(FACTOR): error: the TI-89 keeps the name factor for itself (a command, a "
+      "function or a system variable): the program needs another name\n"
+      "CROSSP3D_TEXT.txt: error: \"crossp3d_text\" is no TI-89 program name: 1 to 8 letters, "
+      "digits or _, a letter first\n";
+  const std::string summary = "6 programs: 2 converted, 4 failed\n";
+
+  std::vector<std::string> convert = {"convert"};
+  convert.insert(convert.end(), sources.begin(), sources.end());
+  convert.push_back("out");
+  const HeadlessRun converted = quorlen(folder, convert);
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_EQ(converted.err, expected +
+                               "GAME.txt: error: out/game.89p is already the target of "
+                               "BACKUP.8xg(GAME): this program is not written\n" +
+                               summary);
+  EXPECT_EQ(testing::namesIn(folder.path() / "out"),
+            (std::vector<std::string>{"game.89p", "hello.89p"}));
+
+  std::vector<std::string> check = {"check"};
+  check.insert(check.end(), sources.begin(), sources.end());
+  const HeadlessRun checked = quorlen(folder, check);
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err, expected +
+                             "GAME.txt: error: the program name game is already that of "
+                             "BACKUP.8xg(GAME): into a folder or a group this one is not "
+                             "written\n" +
+                             summary);
+
+  // Into a group file the names are the same errors under the same sources.
+  convert.back() = "ALL.89g";
+  const HeadlessRun grouped = quorlen(folder, convert);
+  EXPECT_EQ(grouped.status, 1);
+  EXPECT_TRUE(grouped.err.starts_with(expected)) << grouped.err;
+  EXPECT_TRUE(grouped.err.ends_with(summary)) << grouped.err;
+}
+
+// A variable stored without a name becomes a file that can be seen, never a hidden ".89p".
+TEST(CollectionNames, AVariableWithoutANameGetsOneWithAWarning) {
+  testing::TempFolder folder;
+  folder.write("BACKUP.8xg", ti83FileOf({programEntry(kHello, ""), programEntry(kCount, "BACKUP1"),
+                                         programEntry(kCount, "")}));
+  folder.write("ONE.8xp", ti83FileOf({programEntry(kHello, "")}));
+  std::filesystem::create_directory(folder.path() / "out");
+  const HeadlessRun run = quorlen(folder, {"convert", "BACKUP.8xg", "ONE.8xp", "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "BACKUP.8xg(BACKUP2): warning: the variable has no name: it is called BACKUP2 here\n"
+            "BACKUP.8xg(BACKUP3): warning: the variable has no name: it is called BACKUP3 here\n"
+            "ONE.8xp: warning: the variable has no name: it is called NONAME here\n"
+            "4 programs: 4 converted, 0 failed\n");
+  EXPECT_EQ(testing::namesIn(folder.path() / "out"),
+            (std::vector<std::string>{"backup1.89p", "backup2.89p", "backup3.89p", "noname.89p"}));
+}
+
+}  // namespace
+}  // namespace quorlen::e2e
