@@ -224,6 +224,14 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
   }
 }
 
+// The EndIf of a menu that an If guards, before what comes after the menu.
+void closeGuardedMenu(Translation::State& s, std::vector<std::string>& out) {
+  if (s.guardedMenu == 0) return;
+  s.carried.push_back(s.guardedMenu);
+  out.emplace_back("EndIf");
+  s.guardedMenu = 0;
+}
+
 }  // namespace
 
 // ---- Translation ----
@@ -264,6 +272,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
+  closeGuardedMenu(s, out);
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
   if (s.pendingIf) {
@@ -308,8 +317,8 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   }
   for (auto* after : hooks().after) after(c);
   // The parts of a chained statement counted their own messages.
-  if (c.applied.any() || (!chained && (s.warnings.size() != warningsBefore ||
-                                       s.laterTokens.size() != laterBefore))) {
+  if (c.applied.any() ||
+      (!chained && (s.warnings.size() != warningsBefore || s.laterTokens.size() != laterBefore))) {
     ++s.changed;
   }
   if (s.options.notes) {
@@ -325,10 +334,17 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
+  if (line == "Dialog") closeGuardedMenu(s, out);  // a menu after one an If guarded
   if (s.pendingIf) {
+    // blocks: the dialog and its jumps are many lines, which the If guards all.
     s.carried.push_back(s.pendingIfLine);
-    out.push_back(std::move(*s.pendingIf));
+    out.push_back(std::move(*s.pendingIf) + " Then");
     s.pendingIf.reset();
+    s.guardedMenu = lineNumber;
+    if (s.options.notes) {
+      s.notes.push_back(Message{lineNumber, RuleId::kBlocks, MessageKind::kNote,
+                                std::string(rule(RuleId::kBlocks).writes)});
+    }
   }
   if (line.starts_with("Goto ")) {
     const std::string target = label(trimmed(line.substr(5)));
@@ -347,6 +363,7 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
+  closeGuardedMenu(s, out);
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));

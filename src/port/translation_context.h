@@ -48,6 +48,7 @@ struct Translation::State {
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
+  long guardedMenu = 0;  // the line of a menu that an If guards, whose EndIf is still to come
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::vector<Message> warnings;
   std::vector<Message> notes;

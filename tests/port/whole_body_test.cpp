@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "passes/menu_converter.h"
 #include "port/translation.h"
 #include "translation_fixture.h"
 
@@ -110,6 +111,56 @@ TEST(WholeBodyTest, StartValuesComeAfterTheModesInLetterOrder) {
                 kGiveBack);
   EXPECT_EQ(body("If A:Goto 1", Reading::kProgramFile),
             "If getType(a)=\"NONE\":0→a\nIf a≠0\nGoto lbl1\n");
+}
+
+}  // namespace
+}  // namespace quorlen::port
+
+namespace quorlen::port {
+namespace {
+
+// A menu is its dialog and its jumps: an If before it guards them all.
+TEST(WholeBodyTest, AnIfBeforeAMenuGuardsTheWholeDialog) {
+  const std::string menu = "Menu(\"M\",\"ONE\",1,\"TWO\",2)";
+  for (const bool another : {false, true}) {
+    Translation t(TranslationOptions{Reading::kText, Spelling::kCharacters, true});
+    t.survey("If A");
+    t.survey(menu);
+    if (another) t.survey(menu);
+    t.survey("Lbl 1");
+    std::vector<std::string> lines;
+    t.translate("If A", 1, lines);
+    const int menus = another ? 2 : 1;
+    for (int m = 1; m <= menus; ++m) {
+      for (const std::string& line : buildMenu(menu, m)) t.menuLine(line, 1 + m, lines);
+    }
+    t.translate("Lbl 1", 2 + menus, lines);
+    t.finish(lines);
+    std::vector<std::string> expected = {"If a≠0 Then",
+                                         "Dialog",
+                                         "Title \"M\"",
+                                         "Text \"\"",
+                                         "DropDown \"Please Select:\",{\"ONE\",\"TWO\"},MS",
+                                         "Text \"\"",
+                                         "EndDlog",
+                                         "If MS= 1 ",
+                                         "Goto lbl1",
+                                         "If MS= 2 ",
+                                         "Goto lbl2",
+                                         "EndIf"};
+    if (another) {
+      // The second menu (its choice in MS1) is no longer guarded.
+      std::vector<std::string> dialog(expected.begin() + 1, expected.end() - 1);
+      for (std::string& line : dialog) {
+        const std::size_t at = line.find("MS");
+        if (at != std::string::npos) line.insert(at + 2, "1");
+      }
+      expected.insert(expected.end(), dialog.begin(), dialog.end());
+    }
+    expected.emplace_back("Lbl lbl1");
+    EXPECT_EQ(lines, expected) << another;
+    EXPECT_NE(t.notes().back().rule, RuleId::kReading);
+  }
 }
 
 }  // namespace
