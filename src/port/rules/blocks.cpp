@@ -4,6 +4,8 @@
 // the TI-89 the If in front of it guards one line too. When the translation writes that
 // statement as several lines (N→dim(L₁), DelVar ADelVar B, a Stop that gives the modes back, a
 // text that goes on over the next rows), the guard becomes If … Then over them, closed by EndIf.
+// A Menu( is its dialog and its jumps: the translation itself (Translation::menuLine) closes the
+// If … Then before it with an EndIf after them.
 #include "port/rules/rule_parts.h"
 
 namespace quorlen::port::unit {
