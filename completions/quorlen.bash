@@ -1,6 +1,21 @@
 # bash completion for quorlen: the commands, their options, and the files each argument takes.
 # Installed as share/bash-completion/completions/quorlen; needs nothing but bash itself.
 
+# A glob that matches the extension in any case: txt -> [tT][xX][tT]. A plain glob, so that no
+# shell option of the user is needed or changed.
+_quorlen_any_case() {
+  local ext=$1 glob= c i
+  for ((i = 0; i < ${#ext}; i++)); do
+    c=${ext:i:1}
+    if [[ $c == [a-zA-Z] ]]; then
+      glob+="[${c,}${c^}]"
+    else
+      glob+=$c
+    fi
+  done
+  printf '%s' "$glob"
+}
+
 # Files whose names end in one of the given extensions (any case), and folders to go into.
 _quorlen_files() {
   local cur=$1 ext
@@ -9,7 +24,7 @@ _quorlen_files() {
   local -a found
   found=($(compgen -d -- "$cur"))
   for ext in "$@"; do
-    found+=($(compgen -f -X "!*.@(${ext}|${ext^^})" -- "$cur"))
+    found+=($(compgen -f -X "!*.$(_quorlen_any_case "$ext")" -- "$cur"))
   done
   COMPREPLY+=("${found[@]}")
   # A folder is completed with its slash and no space, so that the path can go on.
@@ -19,7 +34,6 @@ _quorlen_files() {
 _quorlen() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
-  shopt -s extglob
   if [ "$COMP_CWORD" -eq 1 ]; then
     COMPREPLY=($(compgen -W "convert check --help --version" -- "$cur"))
     return

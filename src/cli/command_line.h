@@ -1,5 +1,5 @@
 // Layer cli/: the process, its arguments, the shells of the two commands, the standard files
-// and the exit statuses. May include every folder below it.
+// and the exit statuses.
 //
 // The command line: no arguments runs the converter, --help and --version describe it, and a
 // command word hands the rest of the arguments to that command.

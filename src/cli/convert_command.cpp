@@ -76,9 +76,10 @@ constexpr const char* kHelp =
     "target are an error for the second. A target is replaced only at the end of a conversion\n"
     "that succeeded; no work file is left behind. Blocks that do not balance and, in a .89p,\n"
     "characters with no TI-89 byte (each one named) are errors. A .89p name that the TI-89\n"
-    "keeps for itself (sin, line, ans, ...) is a usage error. With more than one program a\n"
-    "last line counts them (2,000 programs: 1,987 converted, 13 failed), and on a terminal a\n"
-    "progress line shows the program being converted.\n"
+    "keeps for itself (sin, line, ans, ...) is a usage error; in a folder or a group such a\n"
+    "program gets a free name (lcm -> lcm83), with a warning, and its prgm calls take it.\n"
+    "With more than one program a last line counts them (2,000 programs: 1,987 converted,\n"
+    "13 failed), and on a terminal a progress line shows the program being converted.\n"
     "\n"
     "Exit status: 0 every program converted (with or without warnings), 1 an error in any, 64\n"
     "usage error.\n"
@@ -203,9 +204,12 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     }
     plan.place = TargetPlace::kFile;
     plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
-    const std::string variable = lowered(stem(fileName(target)));
+    // The program's variable: the name given for it, else the target's name.
+    const std::string variable =
+        lowered(arguments.name ? std::string_view(*arguments.name) : stem(fileName(target)));
     // The name that would do, in the target's folder and with its extension.
     const auto suggestion = [&] {
+      if (arguments.name) return "--name " + freeTi89Name(variable);
       const std::string_view file = fileName(target);
       return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
              std::string(extension(file));

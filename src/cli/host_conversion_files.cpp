@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -74,10 +75,18 @@ int TargetFolders::open(const std::string& folder) {
   return 0;
 }
 
-void TargetFolders::renamed(const std::string& folder, const std::string& target) {
+void TargetFolders::renamed(const std::string& folder, const std::string& target) noexcept {
   std::lock_guard lock(mutex_);
-  Folder& f = folders_[folder];
-  if (f.renames++ == 0) f.target = target;
+  const auto at = folders_.find(folder);
+  if (at == folders_.end()) return;
+  Folder& f = at->second;
+  // Only for the warning's words: a name that cannot be kept leaves the folder's.
+  try {
+    if (f.renames == 0) f.target = target;
+  } catch (const std::bad_alloc&) {
+    f.target.clear();
+  }
+  ++f.renames;
 }
 
 std::vector<TargetFolders::Unflushed> TargetFolders::flush() {

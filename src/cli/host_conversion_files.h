@@ -61,7 +61,7 @@ class TargetFolders {
   // Opens `folder` to be flushed unless it is open already: 0, or the errno of the failure.
   int open(const std::string& folder);
   // `target` has been renamed into `folder`, which open() opened.
-  void renamed(const std::string& folder, const std::string& target);
+  void renamed(const std::string& folder, const std::string& target) noexcept;
 
   // A folder whose flush failed: the targets renamed into it are in place but may not be on the
   // disk yet.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "base/channels.h"
 #include "base/console.h"
 #include "base/drive.h"
+#include "base/file_names.h"
 #include "base/glyphs.h"
 #include "base/keys.h"
 #include "base/random.h"
@@ -143,12 +145,23 @@ std::optional<std::string> sourceLines(Channels& channels, const std::string& na
   }
 }
 
-// Whether the host file of a source channel name is program text (not a program file that the
-// run read through the drive of program files).
-bool typedSource(Drive& host, const std::string& name) {
+// The host file that a channel name stands for, as it is named on the disk ("" when there is
+// none): an existing file matches the name whatever its case.
+std::string hostFileOf(Drive& host, const std::string& name) {
+  try {
+    const ResolvedName resolved = resolveFileName(host, name);
+    return resolved.exists ? resolved.path : "";
+  } catch (const RunTimeError&) {
+    return "";
+  }
+}
+
+// Whether a host file is program text (not a program file, which the run read through the
+// drive of program files).
+bool typedSource(Drive& host, const std::string& file) {
   try {
     Channels plain(host);
-    plain.openInput(name, 1);
+    plain.openInput(file, 1);
     std::string first = plain.atEnd(1) ? std::string() : plain.readLine(1);
     return !beginsAsCalcFile(first);
   } catch (...) {
@@ -167,21 +180,63 @@ std::string shellWord(const std::string& word) {
   return quoted + "'";
 }
 
+bool sameFile(const struct stat& a, const std::string& path) {
+  struct stat b {};
+  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string programAsStarted(const std::string& startedAs, const char* searchPath) {
+  struct stat self {};
+  if (::stat("/proc/self/exe", &self) != 0) return shellWord(startedAs);
+  // "quorlen" when the shell finds this program by that name: the first quorlen on PATH.
+  const std::string path = searchPath != nullptr ? searchPath : "";
+  for (std::size_t from = 0; searchPath != nullptr && from <= path.size();) {
+    std::size_t colon = path.find(':', from);
+    if (colon == std::string::npos) colon = path.size();
+    std::string folder = path.substr(from, colon - from);
+    if (folder.empty()) folder = ".";
+    const std::string candidate = folder + "/quorlen";
+    struct stat found {};
+    if (::stat(candidate.c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      if (found.st_dev == self.st_dev && found.st_ino == self.st_ino) return "quorlen";
+      break;  // another quorlen comes first
+    }
+    from = colon + 1;
+  }
+  // Else the path it was started by, while that still leads to it; else where it is.
+  if (startedAs.find('/') != std::string::npos && sameFile(self, startedAs)) {
+    return shellWord(startedAs);
+  }
+  char where[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", where, PATH_MAX);
+  return n > 0 ? shellWord(std::string(where, static_cast<std::size_t>(n))) : shellWord(startedAs);
+}
+
+namespace {
+
 // After a run that converted a program: how many of its lines the TI-89 rejects or runs
-// otherwise as converted, and the command that translates them; "" when there are none.
-std::string translationHint(const RunState& state, Channels& channels, Drive& host) {
+// otherwise as converted, and the command that translates them, naming the files as they are
+// on the disk; "" when there are none.
+std::string translationHint(const RunState& state, Channels& channels, Drive& host,
+                            const std::string& program) {
   if (state.step != PassStep::kSecondPass || state.inputName.empty()) return "";
   const std::string source = state.sourceFile();
+  // The file that was read: NAME.txt in any case, else the program file NAME.8xp.
+  std::string sourceFile = hostFileOf(host, source);
+  if (sourceFile.empty()) sourceFile = hostFileOf(host, "C:\\" + state.inputName + ".8xp");
+  const std::string targetFile = hostFileOf(host, state.targetFile());
+  if (sourceFile.empty() || targetFile.empty()) return "";
   bool tooLarge = false;
   std::optional<std::string> text = sourceLines(channels, source, tooLarge);
   if (!text) return "";
-  const bool typed = typedSource(host, source);
+  const bool typed = typedSource(host, sourceFile);
   const long lines = tooLarge ? 0 : sourceStatementsToTranslate(std::move(*text), typed);
   if (lines == 0 && !tooLarge) return "";
-  const std::string sourceName = state.inputName + (typed ? ".txt" : ".8xp");
-  const std::string targetName = state.outputName + ".txt";
   const std::string command =
-      "quorlen convert " + shellWord(sourceName) + " " + shellWord(targetName);
+      program + " convert " + shellWord(sourceFile) + " " + shellWord(targetFile);
   if (tooLarge)
     return "a program larger than a calculator holds; to translate for TI-89: " + command;
   // Short, so that with short names it fits one row below the last screen.
@@ -214,7 +269,7 @@ std::string causeLine(const RunTimeError& error) {
   return line;
 }
 
-int runInteractiveCommand(const ProcessStart&) {
+int runInteractiveCommand(const ProcessStart& start) {
   const bool onTerminal = ::isatty(0) == 1;
   const bool writeDump = !onTerminal || ::isatty(1) != 1;
   catchStopSignals();
@@ -292,7 +347,8 @@ int runInteractiveCommand(const ProcessStart&) {
   if (!stray.empty()) std::fprintf(stderr, "quorlen: %s\n", stray.c_str());
   if (status == kExitFinished && !state.endingError) {
     try {
-      const std::string hint = translationHint(state, channels, host);
+      const std::string hint = translationHint(
+          state, channels, host, programAsStarted(start.startedAs, std::getenv("PATH")));
       if (!hint.empty()) std::fprintf(stderr, "quorlen: %s\n", hint.c_str());
     } catch (...) {
       // Only a hint: the run has ended as it did either way.

@@ -20,4 +20,9 @@ int runInteractiveCommand(const ProcessStart& start);
 // printable ASCII show as their screen glyphs, so the line cannot disturb the terminal.
 std::string causeLine(const RunTimeError& error);
 
+// The program's first word in a command for the user: "quorlen" when the shell finds this
+// program by that name on `searchPath` (PATH), else the path it was started by, or where it is.
+// Quoted for the shell where needed.
+std::string programAsStarted(const std::string& startedAs, const char* searchPath);
+
 }  // namespace quorlen

@@ -27,9 +27,26 @@ std::string progressText(std::size_t position, std::size_t total, std::string_vi
   std::string text = "[";
   if (number.size() < count.size()) text.append(count.size() - number.size(), ' ');
   text += number + "/" + count + "] ";
+  const std::size_t room = columns > 1 ? columns - 1 : 1;  // the last column stays free
+  const std::size_t used = characters(text);
+  if (used + characters(name) <= room) return text + std::string(name);
+  if (used + 2 <= room) {
+    // The end of the name, which tells the programs apart: the file name, and as many of the
+    // folders before it as fit, each whole, after an ellipsis.
+    std::size_t keep = room - used - 1;
+    std::size_t from = name.size();
+    while (from > 0 && keep > 0) {
+      --from;
+      if ((static_cast<unsigned char>(name[from]) & 0xC0) != 0x80) --keep;
+    }
+    std::string_view tail = name.substr(from);
+    if (const std::size_t slash = tail.find('/'); slash != std::string_view::npos) {
+      tail.remove_prefix(slash);
+    }
+    return text + "\u2026" + std::string(tail);
+  }
+  // No room for a name: the count, cut at a character.
   text += name;
-  // Cut at a character, by characters: the names are UTF-8.
-  const std::size_t room = columns > 1 ? columns - 1 : 1;
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;

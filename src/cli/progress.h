@@ -16,7 +16,8 @@ namespace quorlen {
 constexpr std::size_t kFewPrograms = 4;
 
 // The progress line for program `position` of `total`, cut to fit `columns` (the last column
-// stays free, so that the terminal never wraps it).
+// stays free, so that the terminal never wraps it): a name too long loses the folders in front
+// of its file name ("[ 1/60] …/GAME.8xp"), and a file name too long its start.
 std::string progressText(std::size_t position, std::size_t total, std::string_view name,
                          std::size_t columns);
 

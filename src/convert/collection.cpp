@@ -38,8 +38,9 @@ struct Item {
   std::unique_ptr<ByteSpool> spooled;  // a program's messages spooled on its drive
   bool converted = false;
   bool remarks = false;
-  std::string groupEntry;     // for a group file: its entry (see ti89GroupEntry)
-  bool unnamedInput = false;  // program text on standard input without --name
+  std::string groupEntry;              // for a group file: its entry (see ti89GroupEntry)
+  std::optional<std::string> toStore;  // a converted target that waits to be put in place
+  bool unnamedInput = false;           // program text on standard input without --name
 };
 
 // The variable of a program on standard input that check converts without a name of its own.
@@ -58,8 +59,18 @@ class Collection {
     // processors busy side by side, and its start would cost each of them more than it saves.
     options_ = plan_.convert;
     if (items_.size() > 1) options_.warningsOnOwnThread = false;
+    if (!names_.renames().empty()) {
+      options_.renames = std::make_shared<const ProgramRenames>(names_.renames());
+    }
+    // The targets are flushed and renamed on threads of their own, which mostly wait for the
+    // disk while the conversions go on.
     runInOrder(
-        items_.size(), plan_.jobs, [this](std::size_t i) { convert(items_[i]); },
+        items_.size(), plan_.jobs, plan_.jobs,
+        [this](std::size_t i) {
+          convert(items_[i]);
+          return items_[i].toStore.has_value();
+        },
+        [this](std::size_t i) { store(items_[i]); },
         [this](std::size_t i) { report_.progress(i + 1, items_.size(), items_[i].displayName); },
         [this](std::size_t i) { finish(items_[i]); });
     if (plan_.place == TargetPlace::kGroupFile) writeGroup();
@@ -144,6 +155,7 @@ class Collection {
     if (source.fromStandardInput) {
       name.display = plan_.stdinName.value_or("STDIN");
       name.program = plan_.stdinName.value_or("prgm");
+      name.kind = plan_.stdinName ? SourceName::Kind::kGiven : SourceName::Kind::kStandIn;
     } else {
       name.display = path;
       name.program = programNameOfPath(path);
@@ -185,6 +197,9 @@ class Collection {
 
   // The place of every program, and the errors of names that cannot be used there.
   void nameTargets() {
+    for (const Item& item : items_) {
+      if (item.program && item.failure.empty()) names_.expect(item.program->targetName);
+    }
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       if (item.unnamedInput && plan_.place == TargetPlace::kNowhere) {
@@ -195,6 +210,17 @@ class Collection {
       }
       item.place = names_.next(item.displayName, item.program->targetName);
       if (!item.place.error.empty()) item.failure = item.place.error;
+      if (!item.place.warning.empty()) {
+        item.prelude += item.place.warning;
+        item.remarks = true;
+      }
+      // A name given for the program on standard input names it in a single file too.
+      if (plan_.place == TargetPlace::kFile && plan_.stdinName) {
+        item.place.variable = *plan_.stdinName;
+        for (char& c : item.place.variable) {
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+      }
     }
   }
 
@@ -256,17 +282,34 @@ class Collection {
   void convertInMemory(Item& item, ProgramSource& program) {
     const std::vector<Diagnostic>* tokenWarnings =
         program.fromProgramFile ? &program.tokenWarnings : nullptr;
-    const ConvertOutcome outcome =
+    ConvertOutcome outcome =
         options_.exact
             ? quorlen::convertInMemory(std::move(program.text), program.programName,
                                        item.place.outputName, plan_.kind, item.place.variable,
                                        tokenWarnings, options_)
             : convertTranslated(std::move(program.text), program.programName, item.place.outputName,
-                                plan_.kind, item.place.variable, tokenWarnings, options_.notes);
+                                plan_.kind, item.place.variable, tokenWarnings, options_);
     item.messages = formatDiagnostics(outcome.diagnostics, outcome.targetError, item.displayName,
                                       aboutTarget(item));
     item.remarks = item.remarks || !outcome.diagnostics.empty();
-    if (outcome.converted) put(item, outcome.target);
+    if (!outcome.converted) return;
+    if (plan_.place == TargetPlace::kGroupFile || plan_.place == TargetPlace::kNowhere) {
+      put(item, outcome.target);
+    } else {
+      item.toStore = std::move(outcome.target);
+    }
+  }
+
+  // On a thread of the disk: puts a converted target in place.
+  void store(Item& item) noexcept {
+    try {
+      put(item, *item.toStore);
+    } catch (const std::bad_alloc&) {
+      failed(item, item.displayName, kOutOfMemory);
+    } catch (const std::exception& e) {
+      failed(item, item.displayName, e.what());
+    }
+    item.toStore.reset();
   }
 
   // The converted program's file into its place; `item.converted` once it is there.

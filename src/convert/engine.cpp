@@ -265,9 +265,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   } catch (const ProgramEnd&) {
     error(0, "the conversion ended early");
   } catch (const std::bad_alloc&) {
-    error(0, "not enough memory for the conversion");
+    error(0, "out of memory");
   } catch (const std::length_error&) {
-    error(0, "not enough memory for the conversion");
+    error(0, "out of memory");
   }
   run.run.channels.closeAll();
 

@@ -1,5 +1,5 @@
 // Layer convert/: the convert engine, the core on a drive of its own with its messages, and the
-// reading of a program source. May include port/, passes/, calc/ and base/.
+// reading of a program source.
 //
 // One conversion without a screen or keys: program text in, the target file and the messages
 // about the source's lines out. The passes run on a ConversionDrive, whose files lie in memory
@@ -7,12 +7,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/errors.h"
+#include "calc/free_name.h"
 #include "calc/models.h"
 #include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
@@ -34,6 +36,8 @@ struct ConvertOptions {
   bool notes = false;  // translated: a note for each translation done
   // The calculator translated for, and whose program files are written.
   Model model = Model::kTi89;
+  // The free names of a collection's programs, which its prgm calls take (translated only).
+  std::shared_ptr<const ProgramRenames> renames{};
 };
 
 struct ConversionRequest {

@@ -55,4 +55,86 @@ void runInOrder(std::size_t n, unsigned jobs, Work&& work, Waiting&& waiting, Do
   }
 }
 
+// runInOrder with a second stage: work(i) gives whether item i is to be stored, and store(i) is
+// then called on one of `storers` threads of its own, so that waits for the disk hold up no
+// work; done(i) comes once both have returned. At most a few items wait to be stored at once.
+// Neither `work` nor `store` may throw.
+template <class Work, class Store, class Waiting, class Done>
+void runInOrder(std::size_t n, unsigned jobs, unsigned storers, Work&& work, Store&& store,
+                Waiting&& waiting, Done&& done) {
+  if (jobs <= 1 || n <= 1 || storers == 0) {
+    runInOrder(
+        n, jobs,
+        [&](std::size_t i) {
+          if (work(i)) store(i);
+        },
+        waiting, done);
+    return;
+  }
+  std::mutex mutex;
+  std::condition_variable finishedOne, queued, roomLeft;
+  std::vector<char> finished(n, 0);
+  std::vector<std::size_t> queue;
+  const std::size_t mostQueued = 4 * std::size_t{storers};
+  std::size_t working = std::min<std::size_t>(jobs, n);
+  std::atomic<std::size_t> next{0};
+  auto finish = [&](std::size_t i) {
+    {
+      std::lock_guard lock(mutex);
+      finished[i] = 1;
+    }
+    finishedOne.notify_one();
+  };
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(working + storers);
+    for (std::size_t w = 0, count = working; w < count; ++w) {
+      threads.emplace_back([&] {
+        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+          if (!work(i)) {
+            finish(i);
+            continue;
+          }
+          {
+            std::unique_lock lock(mutex);
+            roomLeft.wait(lock, [&] { return queue.size() < mostQueued; });
+            queue.push_back(i);
+          }
+          queued.notify_one();
+        }
+        {
+          std::lock_guard lock(mutex);
+          --working;
+        }
+        queued.notify_all();
+      });
+    }
+    for (unsigned s = 0; s < storers; ++s) {
+      threads.emplace_back([&] {
+        for (;;) {
+          std::size_t i = 0;
+          {
+            std::unique_lock lock(mutex);
+            queued.wait(lock, [&] { return !queue.empty() || working == 0; });
+            if (queue.empty()) return;
+            i = queue.front();
+            queue.erase(queue.begin());
+          }
+          roomLeft.notify_one();
+          store(i);
+          finish(i);
+        }
+      });
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      waiting(i);
+      {
+        std::unique_lock lock(mutex);
+        finishedOne.wait(lock, [&] { return finished[i] != 0; });
+      }
+      done(i);
+    }
+  }
+}
+
 }  // namespace quorlen

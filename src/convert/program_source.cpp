@@ -103,12 +103,13 @@ SourcePrograms programFileContents(std::string_view bytes, const SourceName& nam
     // by its own, so that the messages tell them apart.
     if (programCount == 1) {
       program.displayName = name.display;
-      program.programName = name.program;
+      program.programName = name.kind == SourceName::Kind::kStandIn ? v.name : name.program;
     } else {
       program.displayName = name.display + "(" + v.name + ")";
       program.programName = v.name;
     }
-    program.targetName = v.name;
+    const bool given = programCount == 1 && name.kind == SourceName::Kind::kGiven;
+    program.targetName = given ? name.program : v.name;
     program.fromProgramFile = true;
     if (v.error) {
       program.error = Diagnostic{v.error->line, true, v.error->what()};

@@ -18,6 +18,10 @@ namespace quorlen {
 struct SourceName {
   std::string display;  // in messages: "GAME.8xp", "STDIN"
   std::string program;  // what its file name makes of a program: "GAME", "prgm"
+  // Where `program` comes from: the file's name; a name given for it (--name), which names the
+  // single program of a program file too; or a stand-in (standard input without --name), which
+  // the program file's own variable name replaces.
+  enum class Kind { kFileName, kGiven, kStandIn } kind = Kind::kFileName;
 };
 
 // One program of a source.

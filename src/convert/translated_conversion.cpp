@@ -64,10 +64,12 @@ bool isMenu(std::string_view statement) {
 // `repair`: the blocks real programs leave unbalanced are mended (the translating conversion),
 // else reported as they are (the exact one).
 port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair,
-                                    Model model = Model::kTi89) {
+                                    Model model = Model::kTi89,
+                                    const ProgramRenames* renames = nullptr) {
   port::TranslationOptions options;
   options.repair = repair;
   options.model = model;
+  options.renames = renames;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
   options.spelling = port::Spelling::kEscapes;
   options.notes = notes;
@@ -310,12 +312,13 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       if (source != 0) charactersWithoutByte(line, source, false, targetMessages);
       channels.writeLine(kTargetChannel, line);
     } else if (program.size() <= kMaxTi89TextBytes) {
-      // More lines than a program file holds bytes are too many: none of them is kept.
+      // More lines than a program file holds bytes are too many: the rest are not kept.
       program.push_back(std::move(line));
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes, true, request.options.model));
+  port::Translation t(optionsFor(typedText, request.options.notes, true, request.options.model,
+                                 request.options.renames.get()));
   std::vector<std::string> prologue;
   bool prologueWritten = false;
   std::optional<long> badMenu;

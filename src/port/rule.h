@@ -31,6 +31,8 @@ struct RuleExample {
   bool applies = true;
   // The calculator translated for; the rule tables show only the TI-89's examples.
   Model model = Model::kTi89;
+  // The free names of the collection's programs, "LCM=lcm83" pairs separated by spaces.
+  std::string_view renames = {};
   // The lines the rules add after "Prgm" (after the credit comment), where the rule writes there.
   std::string_view prologue = {};
 };
@@ -50,6 +52,9 @@ struct Rule {
   std::string_view why;     // why the TI-89 needs it
   std::string_view writes;  // what it did, the note of --verbose
   std::span<const RuleExample> examples;  // the first one that applies stands in the rule tables
+  // The tokens that the token table leaves to a rule ("rule" in its column ti89) and that this
+  // rule writes; a token of that kind that no rule writes gets the names rule's warning.
+  std::span<const TokenCode> tokens = {};
 
   // First walk: looks at every statement's lexemes before anything is written.
   void (*survey)(Translation::State&, std::span<const Lexeme>) = nullptr;

@@ -58,6 +58,7 @@ bool readStatement(Context& c) {
   st.tooDeep = false;
   st.rest = {};
   st.chainedAt = 0;
+  st.name.clear();
   c.e.clear();
   readTokens(c.text, s.options.reading, s.tokens);
   lexTokens(c.text, s.tokens, s.lexemes);

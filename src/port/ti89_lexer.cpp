@@ -102,14 +102,18 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       out.push_back(x);
       continue;
     }
-    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts(kThetaEscape)) {
+    // Δ begins a TI-89 name (Δx, Δtbl, ΔList), and ▸ stands inside one (R▸Pr, P▸Rx).
+    constexpr std::string_view kDelta = "\xCE\x94", kConversion = "\xE2\x96\xB8";
+    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts(kThetaEscape) || starts(kDelta)) {
       while (i < s.size()) {
         if (isAsciiLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '_') {
           ++i;
-        } else if (starts(kTheta)) {
+        } else if (starts(kTheta) || starts(kDelta)) {
           i += 2;
         } else if (starts(kThetaEscape)) {
           i += kThetaEscape.size();
+        } else if (i > begin && starts(kConversion)) {
+          i += kConversion.size();
         } else {
           break;
         }

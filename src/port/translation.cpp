@@ -69,7 +69,9 @@ std::string commandName(TokenCode command) {
 void writeStatement(Context& c) {
   const Statement& st = c.st;
   std::string line;
-  const std::string name = st.command == 0 ? std::string() : commandName(st.command);
+  const std::string name = st.command == 0   ? std::string()
+                           : st.name.empty() ? commandName(st.command)
+                                             : st.name;
   if (st.command != 0 && (name.empty() || !((name[0] >= 'A' && name[0] <= 'Z') ||
                                             (name[0] >= 'a' && name[0] <= 'z')))) {
     // A token that is no word cannot begin a statement (a character such as ";").
@@ -90,7 +92,7 @@ void writeStatement(Context& c) {
     }
     if (st.hasThen) line += " Then";
   } else {
-    line = commandName(st.command);
+    line = name;
     for (std::size_t k = 0; k < st.args.size(); ++k) {
       line += k == 0 ? " " : ",";
       c.printTo(value(c, st.args[k]), line);
@@ -357,7 +359,9 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
     }
     return;
   }
-  out.push_back(escapedText(line, s.options.spelling));
+  std::string written(line);
+  menuCharacters(s, written, lineNumber);
+  out.push_back(escapedText(written, s.options.spelling));
 }
 
 void Translation::finish(std::vector<std::string>& out) {

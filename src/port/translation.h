@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/free_name.h"
 #include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
@@ -73,6 +74,9 @@ struct TranslationOptions {
   bool laterTokens = false;
   // The calculator translated for: its screens and key codes.
   Model model = Model::kTi89;
+  // The free names of the programs of the collection translated (the calls of prgm take them);
+  // none when null.
+  const ProgramRenames* renames = nullptr;
   // Mend what real programs leave unbalanced and the TI-83 Plus runs (the translating
   // conversion; the exact one reports the blocks as they are).
   bool repair = false;

@@ -29,6 +29,7 @@ struct Statement {
   bool tooDeep = false;          // an expression nests deeper than kMaxNesting (not ok)
   std::string_view rest;         // the text after the command (labels, program names)
   std::size_t chainedAt = 0;     // DelVar ADelVar B: where the next command begins, else 0
+  std::string name;              // the command's TI-89 name where a rule set one
 };
 
 struct Block {
@@ -48,7 +49,9 @@ struct Translation::State {
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
-  long guardedMenu = 0;  // the line of a menu that an If guards, whose EndIf is still to come
+  // A dialog and its jumps under an If: the line of the menu, whose EndIf waits for what comes
+  // next (0 for none).
+  long guardedMenu = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::vector<Message> warnings;
   std::vector<Message> notes;

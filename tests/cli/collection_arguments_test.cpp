@@ -54,9 +54,30 @@ TEST(CollectionArguments, UsageErrors) {
 TEST(ProgressText, NumberPaddedToTheTotalAndCutToTheTerminal) {
   EXPECT_EQ(progressText(812, 2000, "GAME.8xp", 80), "[ 812/2000] GAME.8xp");
   EXPECT_EQ(progressText(2000, 2000, "GAME.8xp", 80), "[2000/2000] GAME.8xp");
-  // The last column stays free; a name is cut at a character, not inside one.
-  EXPECT_EQ(progressText(1, 9, "ABCDEFGH", 12), "[1/9] ABCDE");
-  EXPECT_EQ(progressText(1, 9, "\xCE\xB8\xCE\xB8\xCE\xB8", 9), "[1/9] \xCE\xB8\xCE\xB8");
+  const std::string more = "\xE2\x80\xA6";
+  const struct {
+    std::string name;
+    std::size_t columns;
+    std::string shown;
+  } cut[] = {
+      // Fits with the last column free.
+      {"src/GAME.8xp", 21, "[ 1/60] src/GAME.8xp"},
+      // The folders in front go, each whole; the file name stays.
+      {"src/GAME.8xp", 20, "[ 1/60] " + more + "/GAME.8xp"},
+      {"src_0001/b/GAME.8xp", 21, "[ 1/60] " + more + "/b/GAME.8xp"},
+      {"src_0001/b/GAME.8xp", 20, "[ 1/60] " + more + "/GAME.8xp"},
+      {"a/backup.8xg(GAME)", 26, "[ 1/60] " + more + "backup.8xg(GAME)"},
+      // A file name too long keeps its end, cut at a character, not inside one.
+      {"ABCDEFGHIJ", 15, "[ 1/60] " + more + "FGHIJ"},
+      {"\xCE\xB8\xCE\xB8\xCE\xB8", 12, "[ 1/60] \xCE\xB8\xCE\xB8\xCE\xB8"},
+      {"\xCE\xB8\xCE\xB8\xCE\xB8", 11, "[ 1/60] " + more + "\xCE\xB8"},
+      // No room for a name.
+      {"GAME.8xp", 9, "[ 1/60] "},
+      {"GAME.8xp", 5, "[ 1/"},
+  };
+  for (const auto& c : cut) {
+    EXPECT_EQ(progressText(1, 60, c.name, c.columns), c.shown) << c.name << " " << c.columns;
+  }
 }
 
 }  // namespace

@@ -70,8 +70,46 @@ TEST_P(TypicalProgram, ExactIsTheInteractiveRunsConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram,
-                         ::testing::Values("catch", "quiz", "stats", "draw", "greet"),
+                         ::testing::Values("catch", "quiz", "stats", "draw", "greet", "matrix"),
                          [](const auto& p) { return std::string(p.param); });
+
+// Tokens used as pictures in strings (𝑒, ₁₀^(, Y₁, L₁, ˣ√, x̄, and in a menu's texts): each gets
+// the TI-89's character or its nearest plain spelling, with a warning for the latter, so that the
+// program reaches the calculator; alike from the text and from the .8xp.
+TEST(TypicalPrograms, PicturesInStringsReachTheCalculator) {
+  testing::TempFolder folder;
+  const std::string text = sourceFile("tests/convert/programs/pictures.txt");
+  folder.write("pictures.txt", text);
+  folder.write("pictures.8xp", quorlen::testing::ti83ProgramFileOf(text));
+  const std::string warned[] = {
+      "3: \"₁₀^(3)=1000\" holds characters the TI-89 has not: written "
+      "\"10^(3)=1000\" [characters]",
+      "4: \"Y₁=X²+1\" holds characters the TI-89 has not: written "
+      "\"Y1=X²+1\" [characters]",
+      "5: \"L₁ AND L₂\" holds characters the TI-89 has not: written "
+      "\"L1 AND L2\" [characters]",
+      "6: \"ˣ√X IS X^(1/R)\" holds characters the TI-89 has not: "
+      "written \"x√X IS X^(1/R)\" [characters]",
+      "7: \"x̄ AND σx\" holds characters the TI-89 has not: written "
+      "\"x¯ AND σx\" [characters]",
+      "9: \"Y₁ OR 𝑒?\" holds characters the TI-89 has not: written "
+      "\"Y1 OR ℯ?\" [characters]",
+      "9: \"Y₁\" holds characters the TI-89 has not: written \"Y1\" "
+      "[characters]"};
+  for (const std::string source : {"pictures.txt", "pictures.8xp"}) {
+    SCOPED_TRACE(source);
+    const HeadlessRun run = convert(folder, {source, "OUT.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(folder.read("OUT.txt"), crlf(sourceFile("tests/convert/programs/pictures.ti89")));
+    std::string expected;
+    for (const std::string& w : warned)
+      expected += source + ":" + w.substr(0, 1) + ": warning:" + w.substr(2) + "\n";
+    EXPECT_EQ(run.err, expected);
+    for (const char* target : {"out.89p", "out.9xp"}) {
+      EXPECT_EQ(convert(folder, {source, target}).status, 0) << target;
+    }
+  }
+}
 
 // --verbose names each translation on its line; the warnings of --exact are on the same lines.
 TEST(TypicalPrograms, VerboseNotesAndExactWarningsNameTheSameLines) {

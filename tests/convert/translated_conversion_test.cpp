@@ -141,16 +141,16 @@ TEST(TranslatedConversion, EveryCharacterWithoutATi89ByteIsNamed) {
 TEST(TranslatedConversion, LinesHeldBackKeepTheirStatementsLine) {
   const struct {
     std::vector<std::string> program;
-    long line;  // of the 𝑛 of nMin
+    long line;  // of the 𝑛 ([recursiven] typed)
   } cases[] = {
-      {{"IS>(A,nMin)", "Disp A"}, 1},
-      {{"ClrHome", "DS<(A,nMin)", "Disp A", "Disp B"}, 2},
-      {{"If A=nMin", "Then", "Disp 1", "End"}, 1},
-      {{"If A=nMin", "Disp 1"}, 1},
-      {{"ClrHome", "If A=nMin"}, 2},
-      {{"If A=nMin", "Menu(\"T\",\"X\",A", "Lbl A"}, 1},
-      {{"If A=nMin", "DelVar BDelVar C"}, 1},
-      {{"Disp 1", "If A=nMin:Disp 2"}, 2},
+      {{"IS>(A,[recursiven])", "Disp A"}, 1},
+      {{"ClrHome", "DS<(A,[recursiven])", "Disp A", "Disp B"}, 2},
+      {{"If A=[recursiven]", "Then", "Disp 1", "End"}, 1},
+      {{"If A=[recursiven]", "Disp 1"}, 1},
+      {{"ClrHome", "If A=[recursiven]"}, 2},
+      {{"If A=[recursiven]", "Menu(\"T\",\"X\",A", "Lbl A"}, 1},
+      {{"If A=[recursiven]", "DelVar BDelVar C"}, 1},
+      {{"Disp 1", "If A=[recursiven]:Disp 2"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program.front() + " / " + c.program.back());

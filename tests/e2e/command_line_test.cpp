@@ -121,22 +121,22 @@ TEST_F(HeadlessEnd, TheCauseOfAFatalErrorOnStandardError) {
 // them and gives the command that translates them; none when every line is fine.
 TEST_F(HeadlessEnd, LinesToTranslateAreCountedOnStandardError) {
   folder.write("GAME.txt", "ClrHome\r\ngetKey->K\r\nDisp K\r\nDisp \"BYE\"\r\n");
-  HeadlessRun run = runHeadless(folder.path(), "OUT\rGAME\rx");
+  HeadlessRun run = runInstalled(folder.path(), "OUT\rGAME\rx");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "quorlen: 2 lines to translate for TI-89: quorlen convert GAME.txt OUT.txt\n");
   // A program file is named as one.
   folder.write("G2.8xp", quorlen::testing::ti83ProgramFileOf("getKey\xE2\x86\x92K"));
-  run = runHeadless(folder.path(), "OUT2\rG2\rx");
+  run = runInstalled(folder.path(), "OUT2\rG2\rx");
   EXPECT_EQ(run.err, "quorlen: 1 line to translate for TI-89: quorlen convert G2.8xp OUT2.txt\n");
   folder.write("FINE.txt", "ClrHome\r\nDisp \"BYE\"\r\n");
-  run = runHeadless(folder.path(), "OUT3\rFINE\rx");
+  run = runInstalled(folder.path(), "OUT3\rFINE\rx");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   // A text larger than any calculator program is not converted a second time to be counted.
   std::string large;
   while (large.size() <= (1u << 20)) large += "Disp \"BYE\"\r\n";
   folder.write("HUGE.txt", large);
-  run = runHeadless(folder.path(), "OUT4\rHUGE\rx");
+  run = runInstalled(folder.path(), "OUT4\rHUGE\rx");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "quorlen: a program larger than a calculator holds; to translate for TI-89: quorlen "

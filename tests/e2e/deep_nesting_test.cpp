@@ -111,7 +111,7 @@ TEST(DeepNesting, CollectionIntoAGroupKeepsTheOtherPrograms) {
 TEST(DeepNesting, InteractiveRunEndsWithItsHint) {
   testing::TempFolder folder;
   folder.write("GAME.txt", deepProgram("("));
-  const HeadlessRun run = runHeadless(folder.path(), "OUT\rGAME\rx");
+  const HeadlessRun run = runInstalled(folder.path(), "OUT\rGAME\rx");
   EXPECT_FALSE(run.killed);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "quorlen: 2 lines to translate for TI-89: quorlen convert GAME.txt OUT.txt\n");

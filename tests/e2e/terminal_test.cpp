@@ -33,7 +33,10 @@ class InTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     drive.write("DEMO.txt", sourceFile("examples/DEMO.txt"));
-    session = TmuxSession::start(scratch, drive.path());
+    // Found on PATH as after an install, so that its hint names it "quorlen".
+    PaneOptions options;
+    options.environment = "PATH='" + pathWithTheProgram() + "'";
+    session = TmuxSession::start(scratch, drive.path(), options);
     if (!session) GTEST_SKIP() << "no terminal to be had: tmux is missing or cannot start";
   }
 

@@ -60,6 +60,16 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
   TranslationOptions options{reading, Spelling::kCharacters, true};
   options.repair = true;  // as the translating conversion does
   options.model = x.model;
+  ProgramRenames renames;
+  for (std::size_t at = 0; at < x.renames.size();) {
+    std::size_t end = x.renames.find(' ', at);
+    if (end == std::string_view::npos) end = x.renames.size();
+    const std::string_view pair = x.renames.substr(at, end - at);
+    const std::size_t equals = pair.find('=');
+    renames.emplace(pair.substr(0, equals), pair.substr(equals + 1));
+    at = end + 1;
+  }
+  if (!renames.empty()) options.renames = &renames;
   Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;

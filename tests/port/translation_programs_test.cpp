@@ -1,6 +1,7 @@
 // Whole typical programs, against their TI-89 forms written out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ const Program kPrograms[] = {
      "© 89 code by Orvane\nLocal approx83,digits83\n"
      "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
      "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n0→p\nFor q,1,3\nrand(8)+1→a\nrand(8)+1→b\n"
-     "Disp \"     WHAT IS\",a,\"TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     RIGHT\"\np+1→p\n"
+     "Disp \"     WHAT IS\",a,\"     TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     "
+     "RIGHT\"\np+1→p\n"
      "Else\nDisp \"     NO:\",a*b\nEndIf\nEndFor\nDisp \"     POINTS\",p\nIf p=3\n"
      "Disp \"     PERFECT\"\n"
      "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},
@@ -85,6 +87,29 @@ TEST(TranslationProgramsTest, MenuDialogGetsItsLabels) {
       "Lbl lbl1",  "Disp \"     ONE\"",
       "Lbl b"};
   EXPECT_EQ(lines, expected);
+}
+
+// A menu after an If: the If guards the dialog and its jumps, up to an EndIf.
+TEST(TranslationProgramsTest, GuardedMenuIsOneBlock) {
+  for (const char* guard : {"If A"}) {
+    Translation t(TranslationOptions{Reading::kText, Spelling::kCharacters, false});
+    const std::string menu = "Menu(\"M\",\"ONE\",1)";
+    t.survey(guard);
+    t.survey(menu);
+    t.survey("Lbl 1");
+    std::vector<std::string> lines;
+    t.translate(guard, 1, lines);
+    for (const std::string& line : buildMenu(menu, 1)) t.menuLine(line, 2, lines);
+    t.translate("Lbl 1", 3, lines);
+    t.finish(lines);
+    const std::size_t dialog = std::find(lines.begin(), lines.end(), "Dialog") - lines.begin();
+    ASSERT_GT(dialog, 0u) << guard;
+    EXPECT_TRUE(lines[dialog - 1].ends_with(" Then")) << guard << ": " << lines[dialog - 1];
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "Goto lbl1") << guard;
+    EXPECT_EQ(lines[lines.size() - 2], "EndIf") << guard;
+    EXPECT_EQ(lines.back(), "Lbl lbl1") << guard;
+  }
 }
 
 // Random statements of real tokens: the translation never fails, and every statement gives

@@ -61,7 +61,9 @@ TEST(TranslationTest, Lists) {
   const Case cases[] = {
       {"L₁(I)+L₆→ʟSCORE", "l1[i]+l6→lscore\n"},
       {"ʟHIST(2)→[A](R,C)", "lhist[2]→mata[r,c]\n"},
-      {"Disp \"L₁ ʟA [A]\"", "Disp \"     L₁ ʟA [A]\"\n"},  // never inside strings
+      // Never inside strings, where the characters the TI-89 has not get their plain spelling.
+      {"Disp \"L₁ ʟA [A]\"", "Disp \"     L1 LA [A]\"\n",
+       "1: \"L₁ ʟA [A]\" holds characters the TI-89 has not: written \"L1 LA [A]\" [characters]\n"},
   };
   for (const Case& c : cases) check(c);
   // "L1" typed is the list; in a program file's text it would be L times 1.
@@ -341,14 +343,14 @@ TEST(TranslationTest, NotesNameTheirRules) {
   EXPECT_EQ(t.notes,
             "1: closed every bracket left open, innermost first [brackets]\n"
             "1: randInt(A,B) became rand(B-A+1)+A-1, rand became rand() [random]\n"
-            "2: Disp with the pad only before a first item that is a string [disp]\n");
+            "2: Disp with the pad before each item that is a string [disp]\n");
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",     "graph",  "keys",
-                         "conditions", "repeat",   "labels", "text",      "random", "strings",
-                         "disp",       "matrices", "small",  "characters", "modes",
-                         "start values", "blocks", "repair"};
+  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",  "keys",
+                         "conditions", "repeat",   "labels", "text",       "random", "strings",
+                         "disp",       "matrices", "small",  "characters", "names",  "programs",
+                         "modes",      "start values", "blocks", "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

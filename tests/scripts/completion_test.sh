@@ -45,5 +45,28 @@ expect quorlen check --e -- --exact
 expect quorlen convert - -- --exact --verbose --model --to --name -j --help
 expect quorlen check - -- --exact --model --name -j --help
 
+# A completion leaves the user's shell as it was: every shopt and set option, with extglob and
+# nocaseglob both off and on before it.
+for options in "" "shopt -s extglob nocaseglob; set -f"; do
+  changed=$(bash --norc -c "$options"'
+    source "$0"
+    before=$(shopt -p; set +o)
+    for words in "quorlen convert " "quorlen check G" "quorlen convert --to " "quorlen "; do
+      read -ra COMP_WORDS <<<"$words"
+      [[ $words == *" " ]] && COMP_WORDS+=("")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      _quorlen
+    done
+    after=$(shopt -p; set +o)
+    diff <(echo "$before") <(echo "$after")' "$script") || true
+  if [ -n "$changed" ]; then
+    echo "FAIL: a completion changed the shell's options (${options:-defaults}): $changed"
+    failures=$((failures + 1))
+  fi
+done
+# Extensions in any case, also mixed.
+touch Mixed.Txt
+expect quorlen check M -- Mixed.Txt
+
 [ "$failures" -eq 0 ] || exit 1
 echo "completion_test: ok"

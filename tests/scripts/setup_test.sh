@@ -17,7 +17,9 @@ output=$(PATH="$stubs" "$setup" test 2>&1) || status=$?
 fail() { echo "FAIL: $1"; echo "--- output:"; echo "$output"; exit 1; }
 [ "$status" -ne 0 ] || fail "exit status 0 without a way to install"
 [ "$status" -ne 127 ] || fail "exit status 127 (a command not found)"
-grep -q "missing: build-essential cmake libncurses-dev libgtest-dev tmux" <<<"$output" ||
+# Everything the test suite uses, so that the README's test command leaves no test out: the
+# file library the read-back tests link, and pkg-config, through which CMake finds it.
+grep -q "missing: build-essential cmake libncurses-dev libgtest-dev tmux strace pkg-config libtifiles-dev$" <<<"$output" ||
   fail "the missing packages are not named"
 grep -q "run as root: apt-get update && apt-get install -y build-essential" <<<"$output" ||
   fail "the apt-get line is not given"

@@ -92,6 +92,18 @@ HeadlessRun runHeadless(const fs::path& folder, const std::string& keys,
   return runProcess(folder, {QUORLEN_BINARY}, keys, limit);
 }
 
+std::string pathWithTheProgram() {
+  const char* path = std::getenv("PATH");
+  return fs::path(QUORLEN_BINARY).parent_path().string() + ":" +
+         (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+HeadlessRun runInstalled(const fs::path& folder, const std::string& keys) {
+  ChildSetup setup;
+  setup.environment = {"PATH=" + pathWithTheProgram()};
+  return runProcess(folder, {QUORLEN_BINARY}, keys, std::chrono::seconds(30), setup);
+}
+
 HeadlessRun runProcess(const fs::path& folder, const std::vector<std::string>& argv,
                        const std::string& keys, std::chrono::milliseconds limit) {
   return runProcess(folder, argv, keys, limit, ChildSetup{});

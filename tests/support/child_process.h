@@ -75,6 +75,12 @@ class HeadlessProcess {
 HeadlessRun runHeadless(const std::filesystem::path& folder, const std::string& keys,
                         std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// Runs the program as runHeadless does, with its folder first on PATH as after an install, so
+// that a command it gives names it "quorlen".
+HeadlessRun runInstalled(const std::filesystem::path& folder, const std::string& keys);
+// PATH with the program's folder first.
+std::string pathWithTheProgram();
+
 // The bytes of a file of the repository.
 std::string sourceFile(const std::string& relativePath);
 

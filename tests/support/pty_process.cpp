@@ -433,10 +433,11 @@ std::optional<PtyProcess::End> PtyProcess::wait(std::chrono::milliseconds limit)
     const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
     if (done == pid_) {
       ended_ = true;
-      // The rest of what it wrote.
-      for (std::size_t before = 0; before != output_.size();) {
-        before = output_.size();
-        if (!pump(std::chrono::milliseconds(0))) break;
+      // The rest of what it wrote. The kernel hands the last bytes on to this side in a work
+      // of its own, which under load runs well after the program has gone: a read that finds
+      // nothing yet is no end. The end is the terminal's end (EIO once no process holds it),
+      // which comes only after every byte written before it.
+      while (pump(std::chrono::milliseconds(100)) && std::chrono::steady_clock::now() < deadline) {
       }
       End end;
       end.exited = WIFEXITED(raw);

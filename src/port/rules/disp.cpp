@@ -14,17 +14,21 @@ bool statement(Context& c) {
   }
   // The TI-83 Plus's 16 columns, centred on the I/O screen.
   const std::string pad(static_cast<std::size_t>(modelFacts(c.state.options.model).homePad()), ' ');
-  Node& first = c.e[a[0]];
   // The conversion pads every first item; a number there is an error on the TI-89.
-  if (first.type != Type::kString) c.note(RuleId::kDisp);
-  if (first.kind == NodeKind::kString) {
-    first.text.insert(0, pad);
-  } else if (first.type == Type::kString) {
-    Node spaces;
-    spaces.kind = NodeKind::kString;
-    spaces.type = Type::kString;
-    spaces.text = pad;
-    a[0] = c.binary(Op::kConcat, c.e.add(std::move(spaces)), a[0]);
+  if (c.e[a[0]].type != Type::kString) c.note(RuleId::kDisp);
+  // Each text stands on its own line at the left, where the pad puts column 1 of the TI-83
+  // Plus; a number is left as it is.
+  for (NodeId& item : a) {
+    Node& node = c.e[item];
+    if (node.kind == NodeKind::kString) {
+      node.text.insert(0, pad);
+    } else if (node.type == Type::kString) {
+      Node spaces;
+      spaces.kind = NodeKind::kString;
+      spaces.type = Type::kString;
+      spaces.text = pad;
+      item = c.binary(Op::kConcat, c.e.add(std::move(spaces)), item);
+    }
   }
   c.emit("Disp " + joinArguments(c, 0));
   return true;
@@ -34,21 +38,26 @@ constexpr RuleExample kExamples[] = {
     {"Disp \"X=\",X", "Disp \"     X=\",x\n"},
     {"Disp Str1,A", "Disp \"     \"&str1,a\n"},
     {"Disp A", "Disp a\n"},
+    {"Disp A,\"B\",Str1", "Disp a,\"     B\",\"     \"&str1\n"},  // every text
     // the TI-92 Plus and Voyage 200: 40 columns, so 12 on each side of the 16
     {"Disp \"X=\",X", "Disp \"            X=\",x\n", {}, {}, true, Model::kTi92Plus},
     {"Disp Str1", "Disp \"            \"&str1\n", {}, {}, true, Model::kVoyage200},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kDisp};
+
 }  // namespace
 
 extern const Rule disp{
     .name = "disp",
-    .does = "the five-space pad only before a first item that is a string",
+    .does = "the five-space pad before each item that is a string",
     .why =
         "the conversion pads every first item, and a string joined to a number is an error "
         "on the TI-89",
-    .writes = "Disp with the pad only before a first item that is a string",
+    .writes = "Disp with the pad before each item that is a string",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 

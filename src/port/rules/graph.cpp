@@ -95,6 +95,13 @@ constexpr RuleExample kExamples[] = {
     {"StorePic 10", "StorePic 10\n", {}, {}, false},  // a picture number that is not 0-9
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {
+    code::kZStandard, code::kStorePic, code::kRecallPic,  code::kLine,      code::kVertical,
+    code::kPtOn,      code::kPtOff,    code::kPtChange,   code::kPxlOn,     code::kPxlOff,
+    code::kPxlChange, code::kCircle,   code::kHorizontal, code::kDispGraph, code::kAxesOn,
+    code::kAxesOff,   code::kGridOn,   code::kGridOff};
+
 }  // namespace
 
 extern const Rule graph{
@@ -108,6 +115,7 @@ extern const Rule graph{
         "parentheses",
     .writes = "graph commands in their TI-89 form",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .statement = statement,
     .exactAlreadyRight = exactAlreadyRight,

@@ -251,6 +251,9 @@ constexpr RuleExample kExamples[] = {
     {"If K=105", "If k=105\n", {}, {}, false},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kGetKey};
+
 }  // namespace
 
 extern const Rule keys{
@@ -262,6 +265,7 @@ extern const Rule keys{
     .why = "the TI-89 numbers its keys otherwise, and getKey is a function there",
     .writes = "getKey became getKey() and its key codes the TI-89's",
     .examples = kExamples,
+    .tokens = kTokens,
     .survey = survey,
     .prologue = prologue,
     .rewrite = rewrite,

@@ -23,6 +23,9 @@ constexpr RuleExample kExamples[] = {
     {"Lbl AB:Goto AB", "Lbl ab\nGoto ab\n", {}, {}, false},  // small letters name the same label
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kLbl, code::kGoto};
+
 }  // namespace
 
 std::string label(std::string_view ti83) {
@@ -42,6 +45,7 @@ extern const Rule labels{
     .why = "a TI-89 label is a name, which begins with a letter",
     .writes = "labels that begin with a digit got lbl in front",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 

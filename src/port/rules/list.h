@@ -26,6 +26,8 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
+  X(names, Names)           \
+  X(programs, Programs)     \
   X(modes, Modes)           \
   X(startValues, StartValues) \
   X(blocks, Blocks)         \

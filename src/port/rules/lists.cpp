@@ -37,8 +37,11 @@ constexpr RuleExample kExamples[] = {
     {"L₁(I)", "l1[i]\n"},
     {"L₁(I)+L₆→ʟSCORE", "l1[i]+l6→lscore\n"},
     {"ʟHIST(2)→[A](R,C)", "lhist[2]→mata[r,c]\n"},
-    {"Disp \"L₁ ʟA [A]\"", "Disp \"     L₁ ʟA [A]\"\n", {}, {}, false},  // never inside strings
+    {"Disp \"L [A]\"", "Disp \"     L [A]\"\n", {}, {}, false},  // never inside strings
 };
+
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kListName};
 
 }  // namespace
 
@@ -52,6 +55,7 @@ extern const Rule lists{
         "with brackets",
     .writes = "lists and matrices by their TI-89 names, elements in brackets",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .exactAlreadyRight = exactAlreadyRight,
 };

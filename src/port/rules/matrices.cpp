@@ -123,6 +123,9 @@ constexpr RuleExample kExamples[] = {
     {"5→dim(L₁)", "If getType(l1)=\"NONE\"\n{}→l1\nrsz83(l1,5)→l1\n"},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kFill, code::kSortA, code::kSortD, code::kSetUpEditor};
+
 }  // namespace
 
 extern const Rule matrices{
@@ -131,6 +134,7 @@ extern const Rule matrices{
     .why = "the TI-89 makes and sizes matrices and lists with functions, not by storing to dim(",
     .writes = "matrix and list commands in their TI-89 form",
     .examples = kExamples,
+    .tokens = kTokens,
     .survey = survey,
     .prologue = prologue,
     .prepare = prepare,

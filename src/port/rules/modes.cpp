@@ -39,6 +39,9 @@ constexpr ModeCommand kModeCommands[] = {
     {0x79, "Graph", "SEQUENCE"},                  // Seq
 };
 
+constexpr TokenCode kTokens[] = {kFix,   kFloat, 0x66,   0x67, 0x68, 0x64, 0x65,
+                                 0xBB4D, 0xBB4F, 0xBB4E, 0x76, 0x77, 0x78, 0x79};
+
 const ModeCommand* modeCommand(TokenCode code) {
   for (const ModeCommand& m : kModeCommands) {
     if (m.code == code) return &m;
@@ -192,6 +195,7 @@ extern const Rule modes{
         "commands",
     .writes = "set the TI-89's modes as the TI-83 Plus has them",
     .examples = kExamples,
+    .tokens = kTokens,
     .survey = survey,
     .prologue = prologue,
     .statement = statement,

@@ -124,6 +124,9 @@ constexpr RuleExample kExamples[] = {
      false},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kOutput};
+
 }  // namespace
 
 extern const Rule output{
@@ -134,6 +137,7 @@ extern const Rule output{
     .why = "the TI-89's Output takes pixel coordinates, and its screen is wider",
     .writes = "Output(R,C,X) became Output 8*(R-1),6*(C-1)+30,X in pixels",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 

@@ -78,6 +78,9 @@ constexpr RuleExample kExamples[] = {
      false},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kRand, code::kRandInt};
+
 }  // namespace
 
 extern const Rule random{
@@ -88,6 +91,7 @@ extern const Rule random{
     .why = "the TI-89 has no randInt(, and its rand( takes the count of values to pick from",
     .writes = "randInt(A,B) became rand(B-A+1)+A-1, rand became rand()",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
 };
 

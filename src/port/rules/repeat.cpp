@@ -22,6 +22,9 @@ constexpr RuleExample kExamples[] = {
     {"Repeat A>5:A+1→A:End", "Loop\na+1→a\nIf a>5\nExit\nEndLoop\n"},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kRepeat};
+
 }  // namespace
 
 extern const Rule repeat{
@@ -30,6 +33,7 @@ extern const Rule repeat{
     .why = "the TI-89 has no loop that tests at its end",
     .writes = "Repeat became Loop … If C / Exit / EndLoop",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 

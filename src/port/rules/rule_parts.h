@@ -62,6 +62,13 @@ bool isPlainName(std::string_view name, std::size_t most);
 NodeId condition(Context& c, NodeId id);
 NodeId value(Context& c, NodeId id);
 
+// characters: the TI-89's characters in a string's text, for those that the TI-89 writes
+// otherwise; a warning where one it has not became its nearest plain spelling. True when the
+// text changed.
+bool stringCharacters(Translation::State& s, std::string& text, long line);
+// The same for each string of a line of a menu's dialog.
+void menuCharacters(Translation::State& s, std::string& line, long number);
+
 // labels: a TI-89 label, digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
 

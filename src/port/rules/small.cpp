@@ -133,6 +133,9 @@ constexpr RuleExample kExamples[] = {
     {"2X→Y", "2*x→y\n", {}, {}, false},  // reads the same on the TI-89
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kProgram, code::kDelVar, code::kIsGreater, code::kDsLess};
+
 }  // namespace
 
 extern const Rule small{
@@ -145,6 +148,7 @@ extern const Rule small{
         "program's statements",
     .writes = "small commands and implied products in their TI-89 form",
     .examples = kExamples,
+    .tokens = kTokens,
     .survey = survey,
     .before = before,
     .rewrite = rewrite,

@@ -43,6 +43,7 @@ constexpr RuleExample kExamples[] = {
      {},
      true,
      Model::kTi89,
+     {},
      "If getType(l)=\"NONE\":0→l\n"},
     {"Lbl 1:Output(1,1,θ):θ+1→θ:Goto 1",
      "Lbl lbl1\nOutput 0,30,θ\nθ+1→θ\nGoto lbl1\n",
@@ -50,6 +51,7 @@ constexpr RuleExample kExamples[] = {
      {},
      true,
      Model::kTi89,
+     {},
      "Local approx83,digits83\nsetMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
      "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\nIf getType(θ)=\"NONE\":0→θ\n"},
     // Stored on every way before it is read.
@@ -59,6 +61,7 @@ constexpr RuleExample kExamples[] = {
      {},
      false,
      Model::kTi89,
+     {},
      "Local approx83,digits83\nsetMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
      "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n"},
     {"Repeat K:getKey→K:End", "Loop\ngetKey()→k\nIf k≠0\nExit\nEndLoop\n", {}, {}, false},

@@ -57,6 +57,9 @@ constexpr RuleExample kExamples[] = {
     {"A+1→B", "a+1→b\n", {}, {}, false},  // numbers still add
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kSub, code::kLength, code::kInput, code::kPrompt};
+
 }  // namespace
 
 extern const Rule strings{
@@ -67,6 +70,7 @@ extern const Rule strings{
     .why = "the TI-89 joins strings with & and reads them with InputStr",
     .writes = "string functions and reading strings in their TI-89 form",
     .examples = kExamples,
+    .tokens = kTokens,
     .rewrite = rewrite,
     .statement = statement,
 };

@@ -45,6 +45,9 @@ constexpr RuleExample kExamples[] = {
      false},
 };
 
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {code::kText};
+
 }  // namespace
 
 extern const Rule text{
@@ -55,6 +58,7 @@ extern const Rule text{
     .why = "PxlText draws one string, with the row and column after it",
     .writes = "Text( became PxlText with its items joined by &",
     .examples = kExamples,
+    .tokens = kTokens,
     .statement = statement,
 };
 

@@ -1,10 +1,14 @@
 // Program files that the convert command writes, read back by the link software's library.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "convert/engine.h"
 #include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "support/ti83_encoder.h"
 #include "support/tifiles_read_back.h"
 
 namespace quorlen {
@@ -23,6 +27,32 @@ TEST(ConvertedProgramFiles, ReadBackWithTheirNameTypeFolderAndChecksum) {
     EXPECT_EQ(back.folder, "main");
     EXPECT_EQ(back.type, 0x12u);
     EXPECT_EQ(back.checksum, back.storedChecksum);
+  }
+}
+
+// Real programs that use tokens as pictures in strings, or are indented, become program files
+// of the TI-89 and of the TI-92 Plus that the library reads, from their text and their .8xp.
+TEST(ConvertedProgramFiles, TranslatedProgramsOfTheFieldReadBack) {
+  testing::TempFolder folder;
+  for (const std::string name : {"pictures", "matrix"}) {
+    const std::string text = e2e::sourceFile("tests/convert/programs/" + name + ".txt");
+    folder.write(name + ".txt", text);
+    folder.write(name + ".8xp", testing::ti83ProgramFileOf(text));
+    for (const std::string& source : {name + ".txt", name + ".8xp"}) {
+      for (const auto& [target, model] :
+           {std::pair{"out.89p", CALC_TI89}, {"out.9xp", CALC_TI92P}}) {
+        SCOPED_TRACE(source + " -> " + target);
+        const e2e::HeadlessRun run =
+            e2e::runProcess(folder.path(), {QUORLEN_BINARY, "convert", source, target}, "",
+                            std::chrono::seconds(60));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const testing::ReadBack back = testing::readBack(*folder.read(target), target);
+        EXPECT_EQ(back.status, 0);
+        EXPECT_EQ(back.model, model);
+        EXPECT_EQ(back.name, "out");
+        EXPECT_EQ(back.checksum, back.storedChecksum);
+      }
+    }
   }
 }
 

@@ -144,26 +144,52 @@ TEST(ModelFiles, TheTranslationUsesEachModelsScreenAndKeys) {
   const std::string body =
       "Disp \"PAD*ARROWS\"\nOutput 24,X*,\"X\"\nLoop\ngetKey()\x16k\nIf k=LEFT\nDisp "
       "\"PAD*LEFT\"\nIf k=DOWN\nOutput 56,Y*,\"DOWN\"\nIf k=13\nExit\nEndLoop\n";
+  std::filesystem::create_directory(folder.path() / "v200");
   struct Case {
-    std::string target;
+    std::vector<std::string> args;
+    std::string file;  // what the library reads
     CalcModel model;
     std::string pad, x, y, left, down;
   };
+  const std::string wide = "            ";
+  // A single target reads its source as it converts; a folder and a group convert in memory.
   const std::vector<Case> cases = {
-      {"move.89p", CALC_TI89, "     ", "54", "30", "338", "340"},
-      {"move.9xp", CALC_TI92P, "            ", "96", "72", "337", "344"},
-      {"move.v2p", CALC_V200, "            ", "96", "72", "337", "344"},
+      {{"MOVE.txt", "move.89p"}, "move.89p", CALC_TI89, "     ", "54", "30", "338", "340"},
+      {{"MOVE.txt", "move.9xp"}, "move.9xp", CALC_TI92P, wide, "96", "72", "337", "344"},
+      {{"MOVE.txt", "move.v2p"}, "move.v2p", CALC_V200, wide, "96", "72", "337", "344"},
+      {{"--model", "v200", "MOVE.txt", "v200"},
+       "v200/move.v2p",
+       CALC_V200,
+       wide,
+       "96",
+       "72",
+       "337",
+       "344"},
+      {{"MOVE.txt", "ALL.9xg"}, "ALL.9xg", CALC_TI92P, wide, "96", "72", "337", "344"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    const HeadlessRun run =
-        runProcess(folder.path(), {QUORLEN_BINARY, "convert", "MOVE.txt", c.target}, "",
-                   std::chrono::seconds(60));
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> argv = {QUORLEN_BINARY, "convert"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const HeadlessRun run = runProcess(folder.path(), argv, "", std::chrono::seconds(60));
     ASSERT_EQ(run.status, 0) << run.err;
-    const testing::ReadBack back = testing::readBack(folder.read(c.target).value_or(""), c.target);
-    EXPECT_EQ(back.model, c.model);
-    ASSERT_EQ(back.status, 0);
-    EXPECT_EQ(back.checksum, back.storedChecksum);
+    const std::string bytes = folder.read(c.file).value_or("");
+    const std::string fileName = c.file.substr(c.file.rfind('/') + 1);
+    std::string data;
+    if (c.file.ends_with('g')) {
+      const testing::GroupReadBack group = testing::readBackGroup(bytes, fileName);
+      EXPECT_EQ(group.model, c.model);
+      ASSERT_EQ(group.status, 0);
+      EXPECT_EQ(group.checksum, group.storedChecksum);
+      ASSERT_EQ(group.entries.size(), 1u);
+      data = group.entries[0].data;
+    } else {
+      const testing::ReadBack back = testing::readBack(bytes, fileName);
+      EXPECT_EQ(back.model, c.model);
+      ASSERT_EQ(back.status, 0);
+      EXPECT_EQ(back.checksum, back.storedChecksum);
+      data = back.data;
+    }
     std::string expected = body;
     for (const auto& [mark, value] : {std::pair{"PAD*", c.pad},
                                       {"X*", c.x},
@@ -175,7 +201,7 @@ TEST(ModelFiles, TheTranslationUsesEachModelsScreenAndKeys) {
         expected.replace(at, std::string_view(mark).size(), value);
       }
     }
-    const std::string text = programText(back.data);
+    const std::string text = programText(data);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
   }
 }
