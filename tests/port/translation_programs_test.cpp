@@ -25,7 +25,8 @@ const Program kPrograms[] = {
      "X+1→X\nOutput(8,X,\"^\")\nIf K=105:S+1→S\nEnd\nDisp \"SCORE:\",S",
      "© 89 code by Orvane\nLocal approx83,digits83\n"
      "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
-     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\nClrIO\n0→s\n5→x\nLoop\ngetKey()→k\nIf k=338 and x>1\nx-1→x\n"
+     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\nClrIO\n0→s\n5→x\nLoop\ngetKey()→k\nIf "
+     "k=338 and x>1\nx-1→x\n"
      "If k=344 and x<16\nx+1→x\nOutput 56,6*(x-1)+30,\"^\"\nIf k=13\ns+1→s\nIf k=263\nExit\n"
      "EndLoop\nDisp \"     SCORE:\",s\n"
      "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},
@@ -35,7 +36,8 @@ const Program kPrograms[] = {
      "Disp sub(Str2,1,5),length(Str2",
      "© 89 code by Orvane\nLocal approx83,digits83\n"
      "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
-     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n{0}→lhist\nFor i,1,5\nrand(6)→a\naugment(lhist,{a})→lhist\nEndFor\n"
+     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n{0}→lhist\nFor "
+     "i,1,5\nrand(6)→a\naugment(lhist,{a})→lhist\nEndFor\n"
      "Disp \"     LAST:\",lhist[dim(lhist)]\n\"HELLO\"→str1\nstr1&\" WORLD\"→str2\n"
      "Disp \"     \"&mid(str2,1,5),dim(str2)\n"
      "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},

@@ -347,9 +347,9 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",  "keys",
-                         "conditions", "repeat",   "labels", "text",       "random", "strings",
-                         "disp",       "matrices", "small",  "characters", "names",  "programs",
+  const char* names[] = {"reading",    "brackets",     "output", "lists",      "graph",  "keys",
+                         "conditions", "repeat",       "labels", "text",       "random", "strings",
+                         "disp",       "matrices",     "small",  "characters", "names",  "programs",
                          "modes",      "start values", "blocks", "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
