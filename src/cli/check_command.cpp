@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/collection_arguments.h"
+#include "cli/exit_statuses.h"
 #include "cli/host_collection.h"
 #include "convert/collection.h"
 
@@ -16,8 +17,11 @@ constexpr int kNothingToSay = 0;
 constexpr int kRemarks = 1;
 constexpr int kUsage = 64;
 
-constexpr const char* kUsageLine =
-    "usage: quorlen check [--exact] [--model 89|92p|v200] [--name NAME] [-j N] SOURCE...\n";
+std::string usageLine() {
+  std::vector<std::string> words = optionsUsage(false);
+  words.push_back("SOURCE...");
+  return usageLines("usage: quorlen check", words);
+}
 
 constexpr const char* kHelp =
     "\n"
@@ -37,13 +41,10 @@ constexpr const char* kHelp =
     "  -j N          check N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
     "\n"
-    "Exit status: 0 nothing to say, 1 a warning or an error, 64 usage error. A note (a\n"
-    "variable that is not a program, skipped) is no warning.\n"
-    "\n"
     "Example: quorlen check *.8xp\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), kUsageLine);
+  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -70,8 +71,9 @@ int check(const CollectionArguments& arguments, const ProcessStart& start) {
 int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, false);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
-    std::fputs(kUsageLine, stdout);
+    std::fputs(usageLine().c_str(), stdout);
     std::fputs(kHelp, stdout);
+    std::fputs(("\n" + exitStatusText("quorlen check")).c_str(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kNothingToSay : kRemarks;
   }
   if (!arguments.error.empty()) return usageError(arguments.error);

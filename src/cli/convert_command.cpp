@@ -13,6 +13,7 @@
 #include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
+#include "cli/exit_statuses.h"
 #include "cli/host_collection.h"
 #include "convert/collection.h"
 
@@ -24,9 +25,11 @@ constexpr int kConverted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
-constexpr const char* kUsageLine =
-    "usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200] [--to 89p|9xp|v2p|txt]\n"
-    "                       [--name NAME] [-j N] SOURCE... TARGET\n";
+std::string usageLine() {
+  std::vector<std::string> words = optionsUsage(true);
+  words.push_back("SOURCE... TARGET");
+  return usageLines("usage: quorlen convert", words);
+}
 
 constexpr const char* kHelp =
     "\n"
@@ -39,8 +42,9 @@ constexpr const char* kHelp =
     "        store arrow, theta and the not-equal sign), or a TI-83 Plus file (.8xp, or a group\n"
     "        file .8xg), known by its contents whatever its name: every program in it is\n"
     "        converted in its order; a variable that is not a program is skipped with a note\n"
-    "        -          standard input, text or a program file; named STDIN in messages and\n"
-    "                   prgm in the framing of a .txt unless --name NAME is given\n"
+    "        -          standard input, text or a program file; named STDIN in messages;\n"
+    "                   text is prgm in the framing of a .txt, a program file keeps its\n"
+    "                   name, unless --name NAME is given\n"
     "TARGET  NAME.txt   a TI-89 program text file (with --exact, the one the interactive run\n"
     "                   writes), with the name of SOURCE (without its extension) as the\n"
     "                   program converted and NAME as the program written\n"
@@ -65,7 +69,9 @@ constexpr const char* kHelp =
     "                chooses it too\n"
     "  --to FORM     the form of each program in a FOLDER (default the model's program file)\n"
     "                or on standard output (default txt): 89p, 9xp, v2p or txt\n"
-    "  --name NAME   the name of the program on standard input; a .89p needs one\n"
+    "  --name NAME   the name of the program on standard input, in every target that\n"
+    "                holds one (a .89p's variable, a .txt's \\NAME=); text needs one for\n"
+    "                a .89p in a FOLDER, a group or on standard output\n"
     "  -j N          convert N programs at once (default: one for each processor); the\n"
     "                messages still come program by program in the order given\n"
     "\n"
@@ -81,8 +87,6 @@ constexpr const char* kHelp =
     "With more than one program a last line counts them (2,000 programs: 1,987 converted,\n"
     "13 failed), and on a terminal a progress line shows the program being converted.\n"
     "\n"
-    "Exit status: 0 every program converted (with or without warnings), 1 an error in any, 64\n"
-    "usage error.\n"
     "\n"
     "Examples:\n"
     "  quorlen convert GAME.8xp GAME.89p   then send GAME.89p with the link software\n"
@@ -92,7 +96,7 @@ constexpr const char* kHelp =
     "  quorlen convert --exact GAME.txt OUT.txt   as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), kUsageLine);
+  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -252,8 +256,9 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
 int runConvertCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, true);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
-    std::fputs(kUsageLine, stdout);
+    std::fputs(usageLine().c_str(), stdout);
     std::fputs(kHelp, stdout);
+    std::fputs(("\n" + exitStatusText("quorlen convert")).c_str(), stdout);
     // A help longer than the buffer may have failed before the flush.
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kConverted : kFailed;
   }

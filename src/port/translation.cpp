@@ -149,6 +149,8 @@ void closeBlock(Context& c) {
                                      std::to_string(block.line) +
                                      " cannot be read; its test is left as written");
       }
+      // The test is the Repeat's, written here: its line is the Repeat's.
+      if (c.out.size() - s.callBegin == s.carried.size()) s.carried.push_back(block.line);
       c.emit("If " + block.condition);
       c.emit("Exit");
       c.emit("EndLoop");
@@ -212,15 +214,21 @@ void translateParsed(Context& c) {
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
-// cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`.
-void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from) {
+// cannot (I%, a character token): a warning on the first such lexeme of the lines from `from`,
+// on the line of the statement that wrote it (lines[begin] on are the call's, the carried ones
+// first; begin is lines.size() for lines of the statement alone).
+void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::size_t from,
+                     std::size_t begin) {
   std::vector<Lexeme>& x = c.state.ti89Lexemes;
+  const std::vector<long>& carried = c.state.carried;
   for (std::size_t k = from; k < lines.size(); ++k) {
     lexTi89(lines[k], x);
     for (const Lexeme& l : x) {
       if (l.kind != LexKind::kOther) continue;
-      c.warn(RuleId::kReading,
-             "\"" + std::string(l.text) + "\" has no TI-89 form here; left as written");
+      const long line = k >= begin && k - begin < carried.size() ? carried[k - begin] : c.line;
+      Context(c.state, c.text, line, c.out)
+          .warn(RuleId::kReading,
+                "\"" + std::string(l.text) + "\" has no TI-89 form here; left as written");
       return;
     }
   }
@@ -274,6 +282,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
+  s.callBegin = out.size();
   closeGuardedMenu(s, out);
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
@@ -305,7 +314,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
-    if (s.warnings.size() == warningsBefore) warnUnknownText(c, lines, 0);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, lines, 0, lines.size());
     if (lines.size() == 1) {
       s.pendingIf = std::move(lines[0]);
       s.pendingIfLine = line;
@@ -315,7 +324,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     c.applied = alone.applied;
   } else {
     translateParsed(c);
-    if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
+    if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own, s.callBegin);
   }
   for (auto* after : hooks().after) after(c);
   // The parts of a chained statement counted their own messages.

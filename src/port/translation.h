@@ -111,7 +111,8 @@ class Translation {
   void epilogue(std::vector<std::string>& out);
 
   // The lines that the last translate(), menuLine() or finish() gave out first and that are an
-  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(, a Repeat's
+  // test that its End writes): the source
   // line of each, in order. The lines after them are the statement's own.
   const std::vector<long>& carriedLines() const;
 

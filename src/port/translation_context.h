@@ -53,6 +53,7 @@ struct Translation::State {
   // next (0 for none).
   long guardedMenu = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
+  std::size_t callBegin = 0;  // where the last translate() began to append to its lines
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;

@@ -138,6 +138,7 @@ const Typical kTypical[] = {
     {"programs", "draw"},
     {"programs", "greet"},
     {"programs", "matrix"},
+    {"programs", "circle"},
     {"whole", "temp"},
     {"whole", "guess"},
     {"whole", "levels",

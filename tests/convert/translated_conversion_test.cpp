@@ -136,8 +136,8 @@ TEST(TranslatedConversion, EveryCharacterWithoutATi89ByteIsNamed) {
 }
 
 // A line the translation holds back until the next statement (an If that waits for its Then,
-// the test after IS>() is about its own statement: a character without a TI-89 byte in it is
-// named on that statement's line, into either target.
+// the test after IS>(, a Repeat's test that its End writes) is about its own statement: a character
+// without a TI-89 byte in it is named on that statement's line, into either target.
 TEST(TranslatedConversion, LinesHeldBackKeepTheirStatementsLine) {
   const struct {
     std::vector<std::string> program;
@@ -151,6 +151,8 @@ TEST(TranslatedConversion, LinesHeldBackKeepTheirStatementsLine) {
       {{"If A=[recursiven]", "Menu(\"T\",\"X\",A", "Lbl A"}, 1},
       {{"If A=[recursiven]", "DelVar BDelVar C"}, 1},
       {{"Disp 1", "If A=[recursiven]:Disp 2"}, 2},
+      {{"Repeat K=[recursiven]", "Disp 1", "End"}, 1},  // its End writes the test
+      {{"If A=1", "Repeat K=[recursiven]", "End"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program.front() + " / " + c.program.back());

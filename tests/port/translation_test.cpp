@@ -347,10 +347,11 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets",     "output", "lists",      "graph",  "keys",
-                         "conditions", "repeat",       "labels", "text",       "random", "strings",
-                         "disp",       "matrices",     "small",  "characters", "names",  "programs",
-                         "modes",      "start values", "blocks", "repair"};
+  const char* names[] = {"reading",      "brackets",   "output", "lists",    "graph",
+                         "keys",         "conditions", "repeat", "labels",   "text",
+                         "random",       "strings",    "disp",   "matrices", "small",
+                         "characters",   "squares",    "names",  "programs", "modes",
+                         "start values", "blocks",     "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

@@ -26,6 +26,7 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
+  X(squares, Squares)       \
   X(names, Names)           \
   X(programs, Programs)     \
   X(modes, Modes)           \
