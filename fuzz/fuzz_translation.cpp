@@ -32,6 +32,7 @@
 #include "port/printer.h"
 #include "port/tokens.h"
 #include "port/translation.h"
+#include "support/memory_drive.h"
 #include "support/ti83_encoder.h"
 
 using namespace quorlen;

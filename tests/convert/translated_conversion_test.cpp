@@ -1,6 +1,8 @@
 // The translating conversion in memory: its framing, its errors by source line, and the
 // warnings of the exact conversion that the same translation gives.
 #include "convert/translated_conversion.h"
+#include "convert/engine.h"
+#include "convert/exact_warnings.h"
 
 #include <gtest/gtest.h>
 
