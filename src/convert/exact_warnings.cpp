@@ -54,7 +54,7 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
   };
   long index = 0;
   translateStatements(
-      t, statementFile, lines, prologue,
+      t, statementFile, lines, prologue, false,
       [&](std::vector<std::string>&, long line, std::string_view statement, const LineSources&) {
         index = statement.data() == nullptr ? 0 : index + 1;
         if (line != heldLine) flush();

@@ -110,7 +110,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       put(header[i], 0);
     }
     badMenu = translateStatements(
-        t, *statements, lines, prologue,
+        t, *statements, lines, prologue, true,
         [&](std::vector<std::string>& statementLines, long line, std::string_view,
             const LineSources& sources) {
           if (!prologueWritten) {

@@ -48,6 +48,15 @@ inline bool isMenu(std::string_view statement) {
   return statement.starts_with("Menu(");
 }
 
+// A statement without the tabs and spaces in front of it: indentation never changes a program,
+// and an indented If, Then or End is the block it is unindented.
+inline std::string_view unindented(std::string_view statement) {
+  while (!statement.empty() && (statement.front() == ' ' || statement.front() == '\t')) {
+    statement.remove_prefix(1);
+  }
+  return statement;
+}
+
 // `repair`: the blocks real programs leave unbalanced are mended (the translating conversion),
 // else reported as they are (the exact one).
 inline port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair,
@@ -79,11 +88,15 @@ class LineSources {
 // The two walks over the statements of a statement file. The second gives each statement's
 // TI-89 lines to emit(lines, sourceLine, statement, sources), where sources.of(k, sourceLine) is
 // the source line of lines[k]. Returns the source line of the first malformed menu, if any (the
-// walk goes on past it).
+// walk goes on past it). With `unindent` (the translating conversion) the translation takes each
+// statement `unindented`; the exact conversion's warnings are about the statements as its
+// conversion writes them.
 template <typename File, typename Emit>
 std::optional<long> translateStatements(port::Translation& t, File&& file, const SourceMap& map,
-                                        std::vector<std::string>& prologue, Emit&& emit) {
-  forEachStatement(file, [&t](std::string_view s) { t.survey(s); });
+                                        std::vector<std::string>& prologue, bool unindent,
+                                        Emit&& emit) {
+  auto statementOf = [unindent](std::string_view s) { return unindent ? unindented(s) : s; };
+  forEachStatement(file, [&](std::string_view s) { t.survey(statementOf(s)); });
   t.prologue(prologue);
   std::vector<std::string> out;
   std::optional<long> badMenu;
@@ -91,7 +104,8 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   long index = 0;
   LineSources sources;
   SourceMap::StatementLines lineOf(map);
-  forEachStatement(file, [&](std::string_view s) {
+  forEachStatement(file, [&](std::string_view written) {
+    const std::string_view s = statementOf(written);
     const long line = lineOf.of(++index);
     out.clear();
     sources = {};

@@ -16,6 +16,12 @@ namespace quorlen::port {
 
 namespace {
 
+// The warning of a statement that cannot be read, kept as written.
+std::string cannotReadText(std::string_view statement) {
+  return "the statement cannot be read as the calculator reads it; left as written: " +
+         std::string(statement);
+}
+
 // The rules' hooks of one kind, in the order of the rules.
 template <typename Hook>
 std::vector<Hook> hooksOf(Hook Rule::*hook) {
@@ -76,10 +82,7 @@ void writeStatement(Context& c) {
                                             (name[0] >= 'a' && name[0] <= 'z')))) {
     // A token that is no word cannot begin a statement (a character such as ";").
     c.emit(c.escape(c.text));
-    c.warn(RuleId::kReading,
-           "the statement cannot be read as the calculator reads it; left as "
-           "written: " +
-               std::string(c.text));
+    c.warn(RuleId::kReading, cannotReadText(c.text));
     return;
   }
   if (st.command == 0) {
@@ -133,17 +136,13 @@ void closeBlock(Context& c) {
   Block block = std::move(s.blocks.back());
   s.blocks.pop_back();
   switch (block.kind) {
-    case code::kIf:
-      c.emit("EndIf");
+    case BlockKind::kThen:
+    case BlockKind::kFor:
+    case BlockKind::kWhile:
+      c.emit(std::string(blockKind(block.kind).endKeyword));
       break;
-    case code::kFor:
-      c.emit("EndFor");
-      break;
-    case code::kWhile:
-      c.emit("EndWhile");
-      break;
-    default:
-      // Repeat: the body has run; leave the loop when the condition holds.
+    case BlockKind::kRepeat:
+      // The body has run; leave the loop when the condition holds.
       if (block.unread) {
         c.warn(RuleId::kReading, "the condition of the Repeat on line " +
                                      std::to_string(block.line) +
@@ -167,11 +166,12 @@ void translateParsed(Context& c) {
     if (opensBlockAsWritten(c)) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
-        s.blocks.push_back(Block{
-            code::kRepeat, escapedText(repeatCondition(c.text), s.options.spelling), c.line, true});
+        s.blocks.push_back(Block{BlockKind::kRepeat,
+                                 escapedText(repeatCondition(c.text), s.options.spelling), c.line,
+                                 true});
       } else {
         c.emit(escapedText(c.text, s.options.spelling));
-        s.blocks.push_back(Block{st.command == code::kThen ? code::kIf : st.command, {}, c.line});
+        s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
       }
     } else {
       c.emit(escapedText(c.text, s.options.spelling));
@@ -180,10 +180,7 @@ void translateParsed(Context& c) {
       s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
       return;
     }
-    c.warn(RuleId::kReading,
-           "the statement cannot be read as the calculator reads it; left as "
-           "written: " +
-               std::string(c.text));
+    c.warn(RuleId::kReading, cannotReadText(c.text));
     return;
   }
   if (st.command == code::kEnd) {
@@ -207,10 +204,11 @@ void translateParsed(Context& c) {
   if (!taken) writeStatement(c);
   // A Then of its own (no If before it) opens a block as well.
   if ((st.command == code::kIf && st.hasThen) || st.command == code::kThen) {
-    s.blocks.push_back(Block{code::kIf, {}, c.line});
+    s.blocks.push_back(Block{BlockKind::kThen, {}, c.line});
   }
-  if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}, c.line});
-  if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
+  if (st.command == code::kFor || st.command == code::kWhile) {
+    s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
+  }
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
@@ -293,7 +291,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     s.carried.push_back(s.pendingIfLine);
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
-      s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
+      s.blocks.push_back(Block{BlockKind::kThen, {}, s.pendingIfLine});
       return;
     }
     c.guard(std::move(pending));
@@ -434,11 +432,7 @@ std::vector<OpenBlock> Translation::openBlocks() const {
   std::vector<OpenBlock> open;
   open.reserve(state_->blocks.size());
   for (const Block& b : state_->blocks) {
-    const BlockKind kind = b.kind == code::kFor      ? BlockKind::kFor
-                           : b.kind == code::kWhile  ? BlockKind::kWhile
-                           : b.kind == code::kRepeat ? BlockKind::kRepeat
-                                                     : BlockKind::kThen;
-    open.push_back(OpenBlock{kind, b.line});
+    open.push_back(OpenBlock{b.kind, b.line});
   }
   return open;
 }

@@ -33,7 +33,7 @@ struct Statement {
 };
 
 struct Block {
-  TokenCode kind = 0;     // kIf, kFor, kWhile, kRepeat
+  BlockKind kind = BlockKind::kThen;
   std::string condition;  // a Repeat's, as TI-89 text
   long line = 0;          // of the statement that opened it
   bool unread = false;    // a Repeat whose condition could not be read (kept as written)
@@ -145,6 +145,14 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// The kind of block a command opens: For(, While, Repeat, and If or Then for an If … Then.
+constexpr BlockKind blockKindOf(TokenCode command) {
+  return command == code::kFor      ? BlockKind::kFor
+         : command == code::kWhile  ? BlockKind::kWhile
+         : command == code::kRepeat ? BlockKind::kRepeat
+                                    : BlockKind::kThen;
+}
 
 // Text kept as written, with the three symbols in the output's spelling.
 std::string escapedText(std::string_view text, Spelling spelling);

@@ -4,6 +4,7 @@
 // --exact the interactive run's conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -158,6 +159,37 @@ const Typical kTypical[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram, ::testing::ValuesIn(kTypical),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A program typed with tabs and spaces in front of its lines, and its blocks indented: the same
+// translation as the program sent as a .8xp (which holds spaces where the text has tabs), and
+// nothing left to the user.
+TEST(TypicalPrograms, IndentedTextTranslatesAsItsProgramFile) {
+  testing::TempFolder folder;
+  const std::string text = sourceFile("tests/convert/programs/indented.txt");
+  std::string spaced = text;
+  std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+  folder.write("indented.txt", text);
+  folder.write("indented.8xp", quorlen::testing::ti83ProgramFileOf(spaced));
+  for (const std::string source : {"indented.txt", "indented.8xp"}) {
+    SCOPED_TRACE(source);
+    const HeadlessRun run = convert(folder, {source, "OUT.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.read("OUT.txt"), crlf(sourceFile("tests/convert/programs/indented.ti89")));
+    for (const char* target : {"out.89p", "out.9xp"}) {
+      EXPECT_EQ(convert(folder, {source, target}).status, 0) << target;
+    }
+  }
+  // --exact and the interactive run read the lines as they stand: an indented End closes no
+  // block there, and both report the blocks.
+  const HeadlessRun exact = convert(folder, {"--exact", "indented.txt", "EXACT.txt"});
+  EXPECT_EQ(exact.status, 1);
+  EXPECT_NE(exact.err.find("indented.txt:2: error: For( is never closed"), std::string::npos)
+      << exact.err;
+  testing::TempFolder typed;
+  typed.write("indented.txt", text);
+  EXPECT_EQ(runHeadless(typed.path(), "EXACT\rindented\rx").status, 1);
+}
 
 // Tokens used as pictures in strings (𝑒, ₁₀^(, Y₁, L₁, ˣ√, x̄, and in a menu's texts): each gets
 // the TI-89's character or its nearest plain spelling, with a warning for the latter, so that the

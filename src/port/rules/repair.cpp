@@ -58,30 +58,9 @@ void after(Context& c) {
   f.dropped = false;
 }
 
-std::string_view endOf(TokenCode kind) {
-  switch (kind) {
-    case code::kFor:
-      return "EndFor";
-    case code::kWhile:
-      return "EndWhile";
-    case code::kRepeat:
-      return "EndLoop";
-    default:
-      return "EndIf";
-  }
-}
-
-std::string_view nameOf(TokenCode kind) {
-  switch (kind) {
-    case code::kFor:
-      return "For(";
-    case code::kWhile:
-      return "While";
-    case code::kRepeat:
-      return "Repeat";
-    default:
-      return "If … Then";
-  }
+// The TI-89's end of a block (a Repeat is a Loop there).
+std::string_view endOf(BlockKind kind) {
+  return kind == BlockKind::kRepeat ? "EndLoop" : blockKind(kind).endKeyword;
 }
 
 void finish(Translation::State& s, std::vector<std::string>& out) {
@@ -91,7 +70,7 @@ void finish(Translation::State& s, std::vector<std::string>& out) {
   out.emplace_back("Return");
   for (const Block& b : s.blocks) {
     s.warnings.push_back(Message{b.line, RuleId::kRepair, MessageKind::kWarning,
-                                 "the " + std::string(nameOf(b.kind)) + " on line " +
+                                 "the " + std::string(blockKind(b.kind).sourceName) + " on line " +
                                      std::to_string(b.line) +
                                      " is never closed: closed at the end of the program (line " +
                                      std::to_string(f.lastLine) + ") after a Return"});
