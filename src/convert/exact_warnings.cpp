@@ -34,7 +34,7 @@ std::string exactWarningText(const port::Rule& rule) {
 // them.
 template <typename File, typename Found>
 void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
-  port::Translation t(optionsFor(typedText, true));
+  port::Translation t(optionsFor(typedText, true, false));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
   struct Finding {
