@@ -265,6 +265,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   s.carried.clear();
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
+  std::optional<std::size_t> guard;  // the line of the If that guards this statement
   if (s.pendingIf) {
     std::string pending = std::move(*s.pendingIf);
     s.pendingIf.reset();
@@ -275,8 +276,17 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
       s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
       return;
     }
+    guard = out.size();
     c.emit(std::move(pending));
   }
+  // An If guards the one statement after it: when that is written as several lines, all of
+  // them, in If … Then … EndIf.
+  auto guardWhole = [&] {
+    if (guard && out.size() > *guard + 2) {
+      out[*guard] += " Then";
+      out.push_back("EndIf");
+    }
+  };
   for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
@@ -287,6 +297,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translate(first, line, out);
     translate(rest, line, out);
     s.carried = std::move(carried);
+    guardWhole();
     return;
   }
   // An If alone waits: a Then may follow as a statement of its own.
@@ -305,6 +316,7 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   } else {
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own);
+    guardWhole();
   }
   if (c.applied.any() || s.warnings.size() != warningsBefore ||
       s.laterTokens.size() != laterBefore) {
