@@ -4,7 +4,8 @@
 // The first byte picks the size of the blocks (and the target kind by its low bit); the rest is
 // the program text.
 // Checked: a program the interactive run converts, convert converts into the same target file
-// (text), and a program the interactive run refuses, convert refuses with an error; the messages
+// (text) unless a line nests too deeply to be checked, and a program the interactive run
+// refuses, convert refuses with an error; the messages
 // come by line; on the drive of small blocks the target and every message are the same as in
 // memory; a TI-89 program file holds the lines of the text target's program text.
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include "fuzz_check.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
+#include "port/translation.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 
@@ -101,8 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const ConvertOutcome text = convertInMemory(source, "SRC", "OUT", TargetKind::kText);
   bool hasError = false;
+  bool onlyTooDeep = true;  // every error is a line nested too deeply for the translation's check
   for (std::size_t i = 0; i < text.diagnostics.size(); ++i) {
     hasError = hasError || text.diagnostics[i].isError;
+    if (text.diagnostics[i].isError) {
+      onlyTooDeep = onlyTooDeep && text.diagnostics[i].text == port::tooDeepText();
+    }
     if (i > 0) FUZZ_CHECK(text.diagnostics[i - 1].line <= text.diagnostics[i].line);
     FUZZ_CHECK(text.diagnostics[i].line >= 0);
   }
@@ -110,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string witness;
   const int status = interactive(source, witness);
   if (status == kExitFinished) {
-    FUZZ_CHECK(text.converted);
-    FUZZ_CHECK(text.target == witness);
+    // The interactive run takes a line nested too deeply, which convert refuses.
+    FUZZ_CHECK(text.converted || (hasError && onlyTooDeep));
+    if (text.converted) FUZZ_CHECK(text.target == witness);
   } else {
     FUZZ_CHECK(!text.converted);
   }

@@ -1,5 +1,5 @@
 // Layer base/: strings, errors, paths, stop requests, random numbers, channels and drives,
-// screen, glyphs, console and keys. Includes no other folder of the program.
+// screen, glyphs, console and keys.
 //
 // The system's one error, the run-time error with its number, and the end of the program.
 #pragma once

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ namespace quorlen {
 // std::length_error only when `taken` holds all of the millions of names it tries.
 std::string freeTi89Name(std::string_view name,
                          const std::function<bool(std::string_view)>& taken = {});
+
+// The programs of a collection that got a free name: the free name by the name that prgm calls
+// them with on the TI-83 Plus, in capitals ("LCM" → "lcm83").
+using ProgramRenames = std::map<std::string, std::string, std::less<>>;
 
 }  // namespace quorlen

@@ -1,5 +1,5 @@
 // Layer calc/: calculator files (the .8xp reader, the .89p writer, their tables, the three
-// symbols of program text) and this drive over them. May include base/.
+// symbols of program text) and this drive over them.
 //
 // The drive of an interactive run, seen through TI-83 Plus program files: NAME.8xp shows as the
 // program text NAME.txt when there is no NAME.txt, and a file that begins with the signature of

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "calc/free_name.h"
 #include "calc/tables.h"
 #include "calc/text_symbols.h"
 
@@ -204,12 +205,14 @@ std::string ti89ProgramTooLargeText() {
 std::optional<std::string> ti89NameProblem(std::string_view name) {
   if (!isValidTi89Name(name)) {
     return "\"" + std::string(name) +
-           "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first";
+           "\" is no TI-89 program name: 1 to 8 letters, digits or _, a letter first; " +
+           freeTi89Name(name) + " would do";
   }
   if (isReservedTi89Name(name)) {
     return "the TI-89 keeps the name " + std::string(name) +
            " for itself (a command, a function or a system variable): the program needs another "
-           "name";
+           "name, such as " +
+           freeTi89Name(name);
   }
   return std::nullopt;
 }

@@ -203,10 +203,11 @@ CollectionFiles::Read HostFiles::read(const std::string& path) {
   }
   if (e == 0 && tooLarge.empty()) e = readAll(fd, result.bytes, info);
   // One snapshot of the file: what was read is all of it as it was when it was opened.
+  // (A file of the kernel's, which tells no size, gives what it holds now.)
   const bool changed =
       e == 0 && tooLarge.empty() &&
-      (!unchanged(fd, info) ||
-       (S_ISREG(info.st_mode) && result.bytes.size() != static_cast<std::size_t>(info.st_size)));
+      (!unchanged(fd, info) || (S_ISREG(info.st_mode) && info.st_size != 0 &&
+                                result.bytes.size() != static_cast<std::size_t>(info.st_size)));
   if (!standardInput) ::close(fd);
   if (changed) {
     result.bytes.clear();

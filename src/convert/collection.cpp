@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "calc/ti89_program.h"
+#include "convert/group_file.h"
 #include "convert/in_order.h"
 #include "convert/program_source.h"
 #include "convert/spool.h"
@@ -38,7 +38,7 @@ struct Item {
   std::unique_ptr<ByteSpool> spooled;  // a program's messages spooled on its drive
   bool converted = false;
   bool remarks = false;
-  std::string groupEntry;              // for a group file: its entry (see ti89GroupEntry)
+  std::string groupFile;               // for a group file: its program file
   std::optional<std::string> toStore;  // a converted target that waits to be put in place
   bool unnamedInput = false;           // program text on standard input without --name
 };
@@ -59,6 +59,9 @@ class Collection {
     // processors busy side by side, and its start would cost each of them more than it saves.
     options_ = plan_.convert;
     if (items_.size() > 1) options_.warningsOnOwnThread = false;
+    if (!names_.renames().empty()) {
+      options_.renames = std::make_shared<const ProgramRenames>(names_.renames());
+    }
     // The targets are flushed and renamed on threads of their own, which mostly wait for the
     // disk while the conversions go on.
     runInOrder(
@@ -194,6 +197,9 @@ class Collection {
 
   // The place of every program, and the errors of names that cannot be used there.
   void nameTargets() {
+    for (const Item& item : items_) {
+      if (item.program && item.failure.empty()) names_.expect(item.program->targetName);
+    }
     for (Item& item : items_) {
       if (!item.program || !item.failure.empty()) continue;
       if (item.unnamedInput && plan_.place == TargetPlace::kNowhere) {
@@ -204,6 +210,10 @@ class Collection {
       }
       item.place = names_.next(item.displayName, item.program->targetName);
       if (!item.place.error.empty()) item.failure = item.place.error;
+      if (!item.place.warning.empty()) {
+        item.prelude += item.place.warning;
+        item.remarks = true;
+      }
       // A name given for the program on standard input names it in a single file too.
       if (plan_.place == TargetPlace::kFile && plan_.stdinName) {
         item.place.variable = *plan_.stdinName;
@@ -316,7 +326,7 @@ class Collection {
         break;
       }
       case TargetPlace::kGroupFile:
-        item.groupEntry = ti89GroupEntry(file);
+        item.groupFile = file;
         break;
       case TargetPlace::kNowhere:
         break;
@@ -342,7 +352,6 @@ class Collection {
         return;
       }
     }
-    ConversionDrive drive(std::move(source), target, make);
     item.spooled = std::make_unique<ByteSpool>(make);
     const std::vector<Diagnostic>* tokenWarnings =
         program.fromProgramFile ? &program.tokenWarnings : nullptr;
@@ -354,18 +363,24 @@ class Collection {
       appendDiagnostic(line, d, false, item.displayName, about);
       item.spooled->append(line);
     };
-    const ConversionResult result = options_.exact
-                                        ? quorlen::convertOnDrive(drive, request, spool)
-                                        : convertTranslatedOnDrive(drive, request, spool);
+    ConversionResult result;
+    std::optional<std::string> changed;
+    {
+      // The source and the work files are closed before the target is put in place, which
+      // then needs no more descriptors than its own and its folder's.
+      ConversionDrive drive(std::move(source), target, make);
+      result = options_.exact ? quorlen::convertOnDrive(drive, request, spool)
+                              : convertTranslatedOnDrive(drive, request, spool);
+      if (program.changed) changed = program.changed();
+      program.changed = nullptr;  // it asks the source, which goes with the drive
+    }
     item.remarks = item.remarks || result.remarks;
     // A source that changed while it was read gave no one program: nothing is written for it,
     // and what was found in it is not about the program.
-    if (program.changed) {
-      if (std::optional<std::string> why = program.changed()) {
-        item.spooled.reset();
-        failed(item, item.displayName, *why);
-        return;
-      }
+    if (changed) {
+      item.spooled.reset();
+      failed(item, item.displayName, *changed);
+      return;
     }
     if (!result.converted) return;
     if (target) {
@@ -405,13 +420,10 @@ class Collection {
     item = Item();
   }
 
-  // A converted program waits for the group file in a private file beside it.
+  // A converted program waits for the group file.
   void keepForGroup(Item& item) {
     try {
-      if (!group_) group_ = std::make_unique<ByteSpool>(files_.privateFiles(plan_.targetPath));
-      group_->append(item.groupEntry);
-      groupNames_.push_back(item.place.variable);
-      groupSizes_.push_back(item.groupEntry.size());
+      group_.add(item.place.variable, item.groupFile);
     } catch (const std::bad_alloc&) {
       groupFailure_ = kOutOfMemory;
     } catch (const std::exception& e) {
@@ -423,47 +435,25 @@ class Collection {
     const std::string& target = plan_.targetPath;
     std::string failure = groupFailure_;
     if (!failure.empty()) {
-    } else if (groupNames_.empty()) {
+    } else if (group_.empty()) {
       failure = "no program was converted, so nothing is written";
     } else if (const std::optional<FileIdentity> existing = files_.identity(target);
                existing && isSource(*existing)) {
       failure = "it is one of the sources: it is not replaced";
     } else {
       try {
-        failure = writeGroupFile();
+        failure = group_.write();
       } catch (const std::bad_alloc&) {
         failure = kOutOfMemory;
       } catch (const std::exception& e) {
         failure = e.what();
       }
     }
-    group_.reset();
     if (failure.empty()) return;
     report_.messages(errorLine(target, failure));
     result_.remarks = true;
     result_.failed += result_.converted;
     result_.converted = 0;
-  }
-
-  // The group file from its head and the programs that wait for it: why it was not written, or
-  // "" once it has replaced the old one.
-  std::string writeGroupFile() {
-    const std::string head = ti89GroupHead(groupNames_, groupSizes_, plan_.convert.model);
-    std::string why;
-    const std::shared_ptr<CollectionFiles::NewTarget> file = files_.create(plan_.targetPath, why);
-    if (!file) return "cannot write: " + why;
-    std::uint64_t at = 0;
-    auto append = [&](std::string_view bytes) {
-      if (const int e = file->writeAt(at, bytes.data(), bytes.size())) {
-        throw std::system_error(e, std::generic_category(), "cannot write");
-      }
-      at += bytes.size();
-    };
-    append(head);
-    ByteSpool::Reader programs = group_->reader();
-    for (std::string_view piece; programs.piece(piece);) append(piece);
-    if (std::optional<std::string> e = file->commit()) return "cannot write: " + *e;
-    return "";
   }
 
   const CollectionPlan& plan_;
@@ -473,88 +463,17 @@ class Collection {
                       std::string(modelFacts(plan_.convert.model).programExtension)};
   std::vector<Item> items_;
   std::vector<FileIdentity> sourceFiles_;
-  // The group file's programs, waiting for it.
-  std::unique_ptr<ByteSpool> group_;
-  std::vector<std::string> groupNames_;
-  std::vector<std::uint64_t> groupSizes_;
+  GroupFileParts group_{files_, plan_.targetPath, plan_.convert.model};
   std::string groupFailure_;
   CollectionResult result_;
   ConvertOptions options_;
 };
 
-std::string withCommas(std::size_t n) {
-  // Built front to back: inserting into the string trips a false -Wrestrict of g++ 12 at -O3.
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 }  // namespace
-
-CollectionFiles::Opened CollectionFiles::open(const std::string& path) {
-  Opened opened;
-  static_cast<Read&>(opened) = read(path);
-  return opened;
-}
-
-namespace {
-
-// A new target in memory, given to write() whole at commit().
-class TargetInMemory : public CollectionFiles::NewTarget {
- public:
-  TargetInMemory(CollectionFiles& files, std::string path, std::unique_ptr<ConversionFile> file)
-      : NewTarget(*file), files_(files), path_(std::move(path)), file_(std::move(file)) {}
-  std::optional<std::string> commit() override { return files_.write(path_, *file_->bytes()); }
-
- private:
-  CollectionFiles& files_;
-  std::string path_;
-  std::unique_ptr<ConversionFile> file_;
-};
-
-}  // namespace
-
-std::shared_ptr<CollectionFiles::NewTarget> CollectionFiles::create(const std::string& path,
-                                                                    std::string&) {
-  return std::make_shared<TargetInMemory>(*this, path, fileInMemory());
-}
-
-MakeConversionFile CollectionFiles::privateFiles(const std::string&) {
-  return filesInMemory();
-}
 
 CollectionResult runCollection(const CollectionPlan& plan, CollectionFiles& files,
                                CollectionReport& report) {
   return Collection(plan, files, report).run();
-}
-
-std::string summaryLine(const CollectionResult& result) {
-  return withCommas(result.programs) + " programs: " + withCommas(result.converted) +
-         " converted, " + withCommas(result.failed) + " failed\n";
-}
-
-void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
-                      const std::string& source, const std::string& target) {
-  const bool aboutTarget = d.aboutTarget || (d.isError && targetError && d.line == 0);
-  text += aboutTarget ? target : source;
-  if (d.line != 0) {
-    text += ':';
-    text += std::to_string(d.line);
-  }
-  text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
-  text += d.text;
-  text += '\n';
-}
-
-std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, bool targetError,
-                              const std::string& source, const std::string& target) {
-  std::string text;
-  for (const Diagnostic& d : diagnostics) appendDiagnostic(text, d, targetError, source, target);
-  return text;
 }
 
 }  // namespace quorlen

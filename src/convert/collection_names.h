@@ -1,13 +1,18 @@
 // The names the programs of a collection get where they go, worked out in one place for check
 // and convert: each program's variable, its target file, and the error of a name that cannot be
 // used there (no TI-89 name, one the TI-89 keeps for itself, a work file's name, or one that an
-// earlier program of the collection already has). Messages about a name are about the program's
-// source, and go under its name.
+// earlier program of the collection already has). Into a folder or a group (and in check, which
+// names as into a folder) a program whose name the TI-89 keeps or cannot take gets a free name
+// instead, with a warning that names both. Messages about a name are about the program's source,
+// and go under its name.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "calc/free_name.h"
 #include "convert/engine.h"
 
 namespace quorlen {
@@ -27,6 +32,7 @@ struct ProgramPlace {
   std::string variable;    // its TI-89 variable, lower case
   std::string outputName;  // the program written, in the framing lines of a text target
   std::string error;       // the error line when it cannot go there; "" when it can
+  std::string warning;     // the warning line of a program that got a free name; "" else
 };
 
 class ProgramNames {
@@ -43,16 +49,29 @@ class ProgramNames {
   // the file's name, which the command line checks).
   bool needsTi89Names() const;
 
+  // Before the first next(): the name of a program of the collection (`targetName` as next()
+  // takes it), which no free name may take.
+  void expect(std::string_view targetName);
+
   // The place of the next program in the collection's order: `displayName` as messages call it,
   // `targetName` as its source names it ("GAME", "NONAME").
   ProgramPlace next(const std::string& displayName, const std::string& targetName);
+
+  // The free names given so far, by the name prgm calls the program with.
+  const ProgramRenames& renames() const { return renames_; }
 
  private:
   TargetPlace place_;
   TargetKind kind_;
   std::string targetPath_;
   std::string programExtension_;
-  std::map<std::string, std::string> taken_;  // target path or variable -> the program it is of
+  std::map<std::string, std::string> taken_;     // target path or variable -> the program it is of
+  std::set<std::string, std::less<>> expected_;  // the usable variables of the collection
+  std::set<std::string, std::less<>> given_;     // the variables given so far
+  ProgramRenames renames_;
+  std::map<std::string, std::string> renamedFrom_;  // a renamed variable -> the program it is of
+  // A free name in place of p.variable, or the error of a second program of its name.
+  void rename(ProgramPlace& p, const std::string& displayName, const std::string& targetName);
 };
 
 }  // namespace quorlen

@@ -1,5 +1,4 @@
-// Layer interactive/: the interactive run order, the final display and the error handler. May
-// include screens/, port/, passes/, calc/ and base/.
+// Layer interactive/: the interactive run order, the final display and the error handler.
 //
 // The interactive run order: the two names, the conversion, the final display, and the error
 // handler between them.

@@ -1,5 +1,5 @@
 // Layer passes/: the conversion core that both commands run, with its run state and its
-// wiring on a drive. May include calc/ and base/.
+// wiring on a drive.
 //
 // The pass order: the source file through the passes to the target file.
 #pragma once

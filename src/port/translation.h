@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/free_name.h"
 #include "calc/models.h"
 #include "passes/blocks.h"
 #include "port/expression.h"
@@ -73,6 +74,12 @@ struct TranslationOptions {
   bool laterTokens = false;
   // The calculator translated for: its screens and key codes.
   Model model = Model::kTi89;
+  // The free names of the programs of the collection translated (the calls of prgm take them);
+  // none when null.
+  const ProgramRenames* renames = nullptr;
+  // Mend what real programs leave unbalanced and the TI-83 Plus runs (the translating
+  // conversion; the exact one reports the blocks as they are).
+  bool repair = false;
 };
 
 class Translation {
@@ -99,8 +106,13 @@ class Translation {
   // After the last statement: what still waits.
   void finish(std::vector<std::string>& out);
 
+  // After finish(): the lines that close the program body, before "EndPrgm" (the user's modes
+  // given back).
+  void epilogue(std::vector<std::string>& out);
+
   // The lines that the last translate(), menuLine() or finish() gave out first and that are an
-  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(): the source
+  // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(, a Repeat's
+  // test that its End writes): the source
   // line of each, in order. The lines after them are the statement's own.
   const std::vector<long>& carriedLines() const;
 

@@ -1,5 +1,4 @@
-// Layer screens/: the name-entry screens and the report screens of unbalanced blocks. May
-// include passes/, calc/ and base/.
+// Layer screens/: the name-entry screens and the report screens of unbalanced blocks.
 //
 // The two name-entry screens and the key loop they share.
 #pragma once

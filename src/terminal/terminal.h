@@ -1,8 +1,7 @@
 // src/terminal: the interactive front end on a real terminal. It holds the PC key tables,
 // the escape sequences and the key reader over an input source, drawing through a cell sink
 // (the shadow screen and the size notice), the last screen left after the end, the terminfo
-// checks, and the thin curses glue below that puts them together. It may include base/ and
-// curses; nothing in base/ includes it.
+// checks, and the thin curses glue below that puts them together, over curses.
 //
 // The Terminal draws the screen model with ncursesw and turns the terminal's keys into PC
 // keys. A thin view over the model; it keeps no program state.

@@ -190,7 +190,7 @@ TEST(Ti89Name, TheNamesTheTi89KeepsAreRefused) {
   } catch (const CalcFileError& e) {
     EXPECT_EQ(std::string(e.what()),
               "the TI-89 keeps the name solve for itself (a command, a function or a system "
-              "variable): the program needs another name");
+              "variable): the program needs another name, such as solve83");
   }
 }
 

@@ -36,52 +36,79 @@ const std::string kCount = textFile({"For(I,1,3)", "Disp I", "End"});
 
 TEST(CollectionNames, CheckReportsWhatConvertReportsUnderTheSource) {
   testing::TempFolder folder;
-  // A backup whose programs include a name the TI-89 keeps and one that a text file has too.
-  folder.write("BACKUP.8xg", ti83FileOf({programEntry(kHello, "LCM"), programEntry(kCount, "GAME"),
-                                         programEntry(kHello, "FACTOR")}));
+  // A backup whose programs include names the TI-89 keeps, called by another of its programs,
+  // one whose free name another program already has, and one that a text file has too.
+  folder.write("BACKUP.8xg",
+               ti83FileOf({programEntry(kHello, "LCM"), programEntry(kCount, "GAME"),
+                           programEntry("prgmLCM:If 1:prgmFACTOR:prgmLCM83", "START"),
+                           programEntry(kHello, "FACTOR"), programEntry(kHello, "LCM83")}));
   folder.write("CROSSP3D_TEXT.txt", kHello);
   folder.write("GAME.txt", textFile({"For(I,1,3)", "\tDisp I", "End"}));
-  folder.write("HELLO.txt", kHello);
+  folder.write("lcm.txt", kHello);
   std::filesystem::create_directory(folder.path() / "out");
   const std::vector<std::string> sources = {"BACKUP.8xg", "CROSSP3D_TEXT.txt", "GAME.txt",
-                                            "HELLO.txt"};
-  const std::string expected =
-      "BACKUP.8xg(LCM): error: the TI-89 keeps the name lcm for itself (a command, a function or "
-      "a system variable): the program needs another name\n"
-      "BACKUP.8xg(FACTOR): error: the TI-89 keeps the name factor for itself (a command, a "
-      "function or a system variable): the program needs another name\n"
-      "CROSSP3D_TEXT.txt: error: \"crossp3d_text\" is no TI-89 program name: 1 to 8 letters, "
-      "digits or _, a letter first\n";
-  const std::string summary = "6 programs: 2 converted, 4 failed\n";
+                                            "lcm.txt"};
+  const std::string lcm =
+      "BACKUP.8xg(LCM): warning: the TI-89 keeps the name lcm for itself: WRITTEN as lcm1, and "
+      "prgmLCM in the collection's programs calls lcm1()\n";
+  const std::string factor =
+      "BACKUP.8xg(FACTOR): warning: the TI-89 keeps the name factor for itself: WRITTEN as "
+      "factor83, and prgmFACTOR in the collection's programs calls factor83()\n";
+  const std::string cross =
+      "CROSSP3D_TEXT.txt: warning: \"crossp3d_text\" is no TI-89 program name: WRITTEN as "
+      "crossp3d\n";
+  const std::string second =
+      "lcm.txt: error: the program name lcm is already that of BACKUP.8xg(LCM), which gets lcm1: "
+      "this one is not written\n";
+  const std::string summary = "8 programs: 6 converted, 2 failed\n";
+  auto written = [](std::string text, const std::string& how) {
+    for (std::size_t at = text.find("WRITTEN"); at != std::string::npos; at = text.find("WRITTEN"))
+      text.replace(at, 7, how);
+    return text;
+  };
 
   std::vector<std::string> convert = {"convert"};
   convert.insert(convert.end(), sources.begin(), sources.end());
   convert.push_back("out");
   const HeadlessRun converted = quorlen(folder, convert);
   EXPECT_EQ(converted.status, 1);
-  EXPECT_EQ(converted.err, expected +
+  EXPECT_EQ(converted.err, written(lcm + factor + cross, "it is written") +
                                "GAME.txt: error: out/game.89p is already the target of "
                                "BACKUP.8xg(GAME): this program is not written\n" +
-                               summary);
+                               second + summary);
   EXPECT_EQ(testing::namesIn(folder.path() / "out"),
-            (std::vector<std::string>{"game.89p", "hello.89p"}));
+            (std::vector<std::string>{"crossp3d.89p", "factor83.89p", "game.89p", "lcm1.89p",
+                                      "lcm83.89p", "start.89p"}));
+  // The calls take the free names; the program that kept its name keeps its calls.
+  const std::string start = folder.read("out/start.89p").value_or("");
+  for (const char* call : {"\rlcm1()\r", "\rfactor83()\r", "\rlcm83()\r"}) {
+    EXPECT_NE(start.find(call), std::string::npos) << call;
+  }
 
   std::vector<std::string> check = {"check"};
   check.insert(check.end(), sources.begin(), sources.end());
   const HeadlessRun checked = quorlen(folder, check);
   EXPECT_EQ(checked.status, 1);
-  EXPECT_EQ(checked.err, expected +
+  EXPECT_EQ(checked.err, written(lcm + factor + cross, "into a folder or a group it is written") +
                              "GAME.txt: error: the program name game is already that of "
                              "BACKUP.8xg(GAME): into a folder or a group this one is not "
                              "written\n" +
-                             summary);
+                             second + summary);
 
-  // Into a group file the names are the same errors under the same sources.
+  // Into a group file the names are the same, under the same sources.
   convert.back() = "ALL.89g";
   const HeadlessRun grouped = quorlen(folder, convert);
   EXPECT_EQ(grouped.status, 1);
-  EXPECT_TRUE(grouped.err.starts_with(expected)) << grouped.err;
-  EXPECT_TRUE(grouped.err.ends_with(summary)) << grouped.err;
+  EXPECT_TRUE(grouped.err.starts_with(written(lcm + factor + cross, "it is written")))
+      << grouped.err;
+  EXPECT_TRUE(grouped.err.ends_with(second + summary)) << grouped.err;
+
+  // A single target keeps its error, which names the free name.
+  const HeadlessRun single = quorlen(folder, {"convert", "--to", "89p", "lcm.txt", "-"});
+  EXPECT_EQ(single.status, 1);
+  EXPECT_EQ(single.err,
+            "lcm.txt: error: the TI-89 keeps the name lcm for itself (a command, a function or a "
+            "system variable): the program needs another name, such as lcm83\n");
 }
 
 // A variable stored without a name becomes a file that can be seen, never a hidden ".89p".

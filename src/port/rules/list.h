@@ -26,4 +26,10 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
-  X(names, Names)
+  X(squares, Squares)       \
+  X(names, Names)           \
+  X(programs, Programs)     \
+  X(modes, Modes)           \
+  X(startValues, StartValues) \
+  X(blocks, Blocks)         \
+  X(repair, Repair)
