@@ -1,11 +1,11 @@
 // The translation on arbitrary programs, typed or as a program file's text.
 //
 // Checked: the translation never fails; every TI-89 line of a statement it gave no warning
-// about parses back with the same parser (a command and its comma-separated expressions, an
-// expression, each up to an optional store arrow) and prints the same again; the translating
-// conversion ends in a result or in errors, and its messages name the lines they are about (also
-// for the same typed text sent as a program file); and the exact conversion is the interactive
-// run's, byte for byte, whatever the translation finds.
+// about, and every line that closes the body, parses back with the same parser (a command and its
+// comma-separated expressions, an expression, each up to an optional store arrow) and prints the
+// same again; the translating conversion ends in a result or in errors, and its messages name the
+// lines they are about (also for the same typed text sent as a program file); and the exact
+// conversion is the interactive run's, byte for byte, whatever the translation finds.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -191,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              typed};
   options.model = model;
   if ((data[0] & 0x80) != 0) options.renames = &renames;
+  options.repair = (data[0] & 16) != 0;
   Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
@@ -213,8 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(false);
     }
   }
+  // What closes the body (the blocks mended, the modes given back) reads back as well, and a
+  // mended program leaves no block open.
   lines.clear();
   t.finish(lines);
+  t.epilogue(lines);
+  if (options.repair) FUZZ_CHECK(t.openBlocks().empty());
+  for (const std::string& line : lines) {
+    // An If that waited to the end belongs to the last statement, warned of or not.
+    if (warnedBefore || freeForm(line) || readsBack(line)) continue;
+    std::fprintf(stderr, "closing line: %s\n", line.c_str());
+    FUZZ_CHECK(false);
+  }
 
   // The whole conversion, both ways.
   const std::vector<Diagnostic> none;

@@ -59,12 +59,16 @@ namespace {
 // in the order of the statements, which is that of the lines but for a few found later).
 // `errors` is set when one of them is an error.
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
-                          DiagnosticSpool& found, const MakeConversionFile& make, bool& errors) {
+                          DiagnosticSpool& found, const MakeConversionFile& make, bool& errors,
+                          const ProgramRenames* renames) {
   LineOrderedSpool spool(make);
-  exactWarnings(statementFile, lines, laterTokens, [&](Diagnostic d) {
-    errors = errors || d.isError;
-    spool.add(d);
-  });
+  exactWarnings(
+      statementFile, lines, laterTokens,
+      [&](Diagnostic d) {
+        errors = errors || d.isError;
+        spool.add(d);
+      },
+      renames);
   found = std::move(spool.sorted());
 }
 
@@ -87,13 +91,13 @@ class Run {
 
   // Once the statement file is complete the passes only read it, so its warnings are worked out
   // beside them.
-  void startWarnings(bool laterTokens) {
+  void startWarnings(bool laterTokens, const ProgramRenames* renames) {
     ConversionFile* statements = drive_.file(std::string(kStatementFileName));
     if (statements == nullptr) return;
-    warnings = std::jthread([this, statements, laterTokens] {
+    warnings = std::jthread([this, statements, laterTokens, renames] {
       try {
         statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile,
-                             warningErrors);
+                             warningErrors, renames);
       } catch (...) {
         warningsFailed = std::current_exception();
       }
@@ -138,7 +142,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   bool failed = true;
   try {
     runPasses(run.state, [&run, laterTokens, &request] {
-      if (request.options.warningsOnOwnThread) run.startWarnings(laterTokens);
+      if (request.options.warningsOnOwnThread) {
+        run.startWarnings(laterTokens, request.options.renames.get());
+      }
     });
     failed = false;
   } catch (const RunTimeError& e) {
@@ -196,7 +202,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
     run.warnings.join();
   } else if (ConversionFile* statements = drive.file(std::string(kStatementFileName))) {
     statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make,
-                         run.warningErrors);
+                         run.warningErrors, request.options.renames.get());
   }
   if (run.warningsFailed) std::rethrow_exception(run.warningsFailed);
   if (request.tokenWarnings != nullptr) {

@@ -33,8 +33,9 @@ std::string exactWarningText(const port::Rule& rule) {
 // warnings for tokens of later models go first on their line, as a program file's reader gives
 // them.
 template <typename File, typename Found>
-void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found) {
-  port::Translation t(optionsFor(typedText, true));
+void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText, Found&& found,
+                   const ProgramRenames* renames = nullptr) {
+  port::Translation t(optionsFor(typedText, true, false, Model::kTi89, renames));
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
   struct Finding {
@@ -97,11 +98,13 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 }
 
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
-                   const std::function<void(Diagnostic)>& found) {
-  exactFindings(statementFile, lines, typedText,
-                [&found](long line, std::string text, long, bool isError) {
-                  found(Diagnostic{line, isError, std::move(text)});
-                });
+                   const std::function<void(Diagnostic)>& found, const ProgramRenames* renames) {
+  exactFindings(
+      statementFile, lines, typedText,
+      [&found](long line, std::string text, long, bool isError) {
+        found(Diagnostic{line, isError, std::move(text)});
+      },
+      renames);
 }
 
 long statementsToTranslate(std::string_view statementFile, bool typedText) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/free_name.h"
 #include "convert/conversion_drive.h"
 #include "convert/diagnostic.h"
 #include "passes/source_map.h"
@@ -24,9 +25,11 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 
 // The same warnings of a statement file on a drive, each given to `found` as it is found: in the
 // order of the statements, which is not always that of the lines. Only the warnings of one
-// line are held at a time.
+// line are held at a time. `renames`: the free names of a collection's programs, which the
+// translation's calls would take.
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
-                   const std::function<void(Diagnostic)>& found);
+                   const std::function<void(Diagnostic)>& found,
+                   const ProgramRenames* renames = nullptr);
 
 // How many statements of a statement file the TI-89 rejects or runs otherwise as the exact
 // conversion writes them.

@@ -98,7 +98,7 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
       programSource.push_back(source);
     }
   };
-  port::Translation t(optionsFor(typedText, request.options.notes, request.options.model,
+  port::Translation t(optionsFor(typedText, request.options.notes, true, request.options.model,
                                  request.options.renames.get()));
   std::vector<std::string> prologue;
   bool prologueWritten = false;

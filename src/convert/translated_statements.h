@@ -57,9 +57,13 @@ inline std::string_view unindented(std::string_view statement) {
   return statement;
 }
 
-inline port::TranslationOptions optionsFor(bool typedText, bool notes, Model model = Model::kTi89,
+// `repair`: the blocks real programs leave unbalanced are mended (the translating conversion),
+// else reported as they are (the exact one).
+inline port::TranslationOptions optionsFor(bool typedText, bool notes, bool repair,
+                                           Model model = Model::kTi89,
                                            const ProgramRenames* renames = nullptr) {
   port::TranslationOptions options;
+  options.repair = repair;
   options.model = model;
   options.renames = renames;
   options.reading = typedText ? port::Reading::kText : port::Reading::kProgramFile;
@@ -128,6 +132,7 @@ std::optional<long> translateStatements(port::Translation& t, File&& file, const
   out.clear();
   t.finish(out);
   sources.take(t);
+  t.epilogue(out);
   emit(out, 0L, std::string_view(), sources);
   return badMenu;
 }

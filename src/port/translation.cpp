@@ -39,6 +39,9 @@ struct Hooks {
   std::vector<decltype(Rule::rewrite)> rewrite = hooksOf(&Rule::rewrite);
   std::vector<decltype(Rule::prepare)> prepare = hooksOf(&Rule::prepare);
   std::vector<decltype(Rule::statement)> statement = hooksOf(&Rule::statement);
+  std::vector<decltype(Rule::strayEnd)> strayEnd = hooksOf(&Rule::strayEnd);
+  std::vector<decltype(Rule::after)> after = hooksOf(&Rule::after);
+  std::vector<decltype(Rule::epilogue)> epilogue = hooksOf(&Rule::epilogue);
   std::vector<decltype(Rule::finish)> finish = hooksOf(&Rule::finish);
 };
 
@@ -123,6 +126,9 @@ std::string_view repeatCondition(std::string_view statement) {
 void closeBlock(Context& c) {
   Translation::State& s = c.state;
   if (s.blocks.empty()) {
+    for (auto* stray : hooks().strayEnd) {
+      if (stray(c)) return;
+    }
     c.emit("End");  // the conversion reports the End that closes nothing
     if (s.strayEnd == 0) s.strayEnd = c.line;
     return;
@@ -226,6 +232,14 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
   }
 }
 
+// The EndIf of a menu that an If guards, before what comes after the menu.
+void closeGuardedMenu(Translation::State& s, std::vector<std::string>& out) {
+  if (s.guardedMenu == 0) return;
+  s.carried.push_back(s.guardedMenu);
+  out.emplace_back("EndIf");
+  s.guardedMenu = 0;
+}
+
 }  // namespace
 
 // ---- Translation ----
@@ -250,26 +264,24 @@ void Translation::prologue(std::vector<std::string>& out) {
   const TextSymbolSpellings& arrow = spellingsOf(TextSymbol::kStoreArrow);
   p.arrow = s.options.spelling == Spelling::kEscapes ? arrow.escape : arrow.utf8;
   for (auto* prologue : hooks().prologue) prologue(s, p);
-  if (p.locals.empty()) return;
-  std::string local = "Local ";
-  for (std::size_t i = 0; i < p.locals.size(); ++i) {
-    if (i > 0) local += ',';
-    local += p.locals[i];
+  if (!p.locals.empty()) {
+    std::string local = "Local ";
+    for (std::size_t i = 0; i < p.locals.size(); ++i) {
+      if (i > 0) local += ',';
+      local += p.locals[i];
+    }
+    out.push_back(std::move(local));
   }
-  out.push_back(std::move(local));
   for (std::string& line : p.lines) out.push_back(std::move(line));
 }
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
-  if (s.guardedMenu) {
-    out.push_back("EndIf");
-    s.guardedMenu = false;
-  }
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
   s.callBegin = out.size();
+  closeGuardedMenu(s, out);
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
   if (s.pendingIf) {
@@ -282,22 +294,21 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
       s.blocks.push_back(Block{BlockKind::kThen, {}, s.pendingIfLine});
       return;
     }
-    c.emit(std::move(pending));
+    c.guard(std::move(pending));
   }
   for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
-  if (c.st.chainedAt != 0) {
+  const bool chained = c.st.chainedAt != 0;
+  if (chained) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
     std::vector<long> carried = std::move(s.carried);
     translate(first, line, out);
     translate(rest, line, out);
     s.carried = std::move(carried);
-    return;
-  }
-  // An If alone waits: a Then may follow as a statement of its own.
-  if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+  } else if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+    // An If alone waits: a Then may follow as a statement of its own.
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
@@ -313,8 +324,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own, s.callBegin);
   }
-  if (c.applied.any() || s.warnings.size() != warningsBefore ||
-      s.laterTokens.size() != laterBefore) {
+  for (auto* after : hooks().after) after(c);
+  // The parts of a chained statement counted their own messages.
+  if (c.applied.any() ||
+      (!chained && (s.warnings.size() != warningsBefore || s.laterTokens.size() != laterBefore))) {
     ++s.changed;
   }
   if (s.options.notes) {
@@ -330,12 +343,17 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
-  // An If guards the whole menu: its dialog and its jumps, up to an EndIf.
+  if (line == "Dialog") closeGuardedMenu(s, out);  // a menu after one an If guarded
   if (s.pendingIf) {
+    // blocks: the dialog and its jumps are many lines, which the If guards all.
     s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf) + " Then");
     s.pendingIf.reset();
-    s.guardedMenu = true;
+    s.guardedMenu = lineNumber;
+    if (s.options.notes) {
+      s.notes.push_back(Message{lineNumber, RuleId::kBlocks, MessageKind::kNote,
+                                std::string(rule(RuleId::kBlocks).writes)});
+    }
   }
   if (line.starts_with("Goto ")) {
     const std::string target = label(trimmed(line.substr(5)));
@@ -355,17 +373,18 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
-  if (s.guardedMenu) {
-    out.push_back("EndIf");
-    s.guardedMenu = false;
-  }
   s.carried.clear();
+  closeGuardedMenu(s, out);
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
   for (auto* finish : hooks().finish) finish(s, out);
+}
+
+void Translation::epilogue(std::vector<std::string>& out) {
+  for (auto* epilogue : hooks().epilogue) epilogue(*state_, out);
 }
 
 std::string messageText(const Message& message) {

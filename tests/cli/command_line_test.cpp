@@ -117,6 +117,10 @@ TEST(UsageText, EachCommandWithEveryOptionItTakesAsItsOwnHelpShowsIt) {
     EXPECT_EQ(
         "quorlen " + usageOf(help.out, "usage:").substr(std::string("usage: quorlen ").size()),
         own);
+    std::istringstream helpLines(help.out);
+    for (std::string line; std::getline(helpLines, line);) {
+      EXPECT_LE(line.size(), 80u) << command << ": " << line;
+    }
     EXPECT_EQ(wrong.status, 64);
     EXPECT_NE(wrong.err.find(usageOf(help.out, "usage:").substr(0, 40)), std::string::npos)
         << wrong.err;

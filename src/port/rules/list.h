@@ -28,4 +28,8 @@
   X(characters, Characters) \
   X(squares, Squares)       \
   X(names, Names)           \
-  X(programs, Programs)
+  X(programs, Programs)     \
+  X(modes, Modes)           \
+  X(startValues, StartValues) \
+  X(blocks, Blocks)         \
+  X(repair, Repair)
