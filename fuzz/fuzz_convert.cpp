@@ -26,6 +26,7 @@
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
 #include "port/translation.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 

@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "fuzz_check.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 

@@ -21,6 +21,7 @@
 #include "interactive/run_order.h"
 #include "passes/run_state.h"
 #include "support/faulty_drive.h"
+#include "support/memory_drive.h"
 
 using namespace quorlen;
 

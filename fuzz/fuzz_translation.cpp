@@ -1,13 +1,14 @@
 // The translation on arbitrary programs, typed or as a program file's text.
 //
 // Checked: the translation never fails; every TI-89 line of a statement it gave no warning
-// about parses back with the same parser (a command and its comma-separated expressions, an
-// expression, each up to an optional store arrow) and prints the same again; the translating
-// conversion ends in a result or in errors, and its messages name the lines they are about (also
-// for the same typed text sent as a program file); and the exact conversion is the interactive
-// run's, byte for byte, whatever the translation finds.
+// about, and every line that closes the body, parses back with the same parser (a command and its
+// comma-separated expressions, an expression, each up to an optional store arrow) and prints the
+// same again; the translating conversion ends in a result or in errors, and its messages name the
+// lines they are about (also for the same typed text sent as a program file); and the exact
+// conversion is the interactive run's, byte for byte, whatever the translation finds.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 #include "base/drive.h"
 #include "base/errors.h"
 #include "base/keys.h"
+#include "calc/free_name.h"
+#include "calc/models.h"
 #include "convert/engine.h"
 #include "convert/program_source.h"
 #include "convert/translated_conversion.h"
@@ -29,6 +32,7 @@
 #include "port/printer.h"
 #include "port/tokens.h"
 #include "port/translation.h"
+#include "support/memory_drive.h"
 #include "support/ti83_encoder.h"
 
 using namespace quorlen;
@@ -179,9 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     statements.push_back(source.substr(start, end - start));
     start = end + 1;
   }
-  Translation t(TranslationOptions{typed ? Reading::kText : Reading::kProgramFile,
-                                   (data[0] & 2) != 0 ? Spelling::kEscapes : Spelling::kCharacters,
-                                   true, typed});
+  // The model (its screens and keys) and, as in a collection, programs that got free names.
+  const Model model = allModels()[((data[0] >> 5) & 3) % allModels().size()].model;
+  const ProgramRenames renames = {{"LCM", "lcm83"}, {"A", "a1"}, {"θ", "prog"}};
+  TranslationOptions options{typed ? Reading::kText : Reading::kProgramFile,
+                             (data[0] & 2) != 0 ? Spelling::kEscapes : Spelling::kCharacters, true,
+                             typed};
+  options.model = model;
+  if ((data[0] & 0x80) != 0) options.renames = &renames;
+  options.repair = (data[0] & 16) != 0;
+  Translation t(options);
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
@@ -203,14 +214,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(false);
     }
   }
+  // What closes the body (the blocks mended, the modes given back) reads back as well, and a
+  // mended program leaves no block open.
   lines.clear();
   t.finish(lines);
+  t.epilogue(lines);
+  if (options.repair) FUZZ_CHECK(t.openBlocks().empty());
+  for (const std::string& line : lines) {
+    // An If that waited to the end belongs to the last statement, warned of or not.
+    if (warnedBefore || freeForm(line) || readsBack(line)) continue;
+    std::fprintf(stderr, "closing line: %s\n", line.c_str());
+    FUZZ_CHECK(false);
+  }
 
   // The whole conversion, both ways.
   const std::vector<Diagnostic> none;
   const TargetKind kind = (data[0] & 4) != 0 ? TargetKind::kTi89Program : TargetKind::kText;
-  const ConvertOutcome translated = convertTranslated(source, "SRC", "OUT", kind, "out",
-                                                      typed ? nullptr : &none, (data[0] & 8) != 0);
+  ConvertOptions convertOptions;
+  convertOptions.notes = (data[0] & 8) != 0;
+  convertOptions.model = model;
+  if ((data[0] & 0x80) != 0) convertOptions.renames = std::make_shared<ProgramRenames>(renames);
+  const ConvertOutcome translated =
+      convertTranslated(source, "SRC", "OUT", kind, "out", typed ? nullptr : &none, convertOptions);
   bool anError = false;
   for (const Diagnostic& d : translated.diagnostics) anError = anError || d.isError;
   FUZZ_CHECK(translated.converted != anError);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/conversion_drive.h"
+#include "convert/exact_warnings.h"
 #include "convert/translated_conversion.h"
 #include "fuzz_check.h"
 #include "passes/source_map.h"

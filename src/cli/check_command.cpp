@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/collection_arguments.h"
+#include "cli/exit_statuses.h"
 #include "cli/host_collection.h"
 #include "convert/collection.h"
 
@@ -16,34 +17,36 @@ constexpr int kNothingToSay = 0;
 constexpr int kRemarks = 1;
 constexpr int kUsage = 64;
 
-constexpr const char* kUsageLine =
-    "usage: quorlen check [--exact] [--model 89|92p|v200] [--name NAME] [-j N] SOURCE...\n";
+std::string usageLine() {
+  std::vector<std::string> words = optionsUsage(false);
+  words.push_back("SOURCE...");
+  return usageLines("usage: quorlen check", words);
+}
 
 constexpr const char* kHelp =
     "\n"
-    "Reads and converts every program of every SOURCE as quorlen convert does into TI-89\n"
-    "program files, translating them for the TI-89, prints the warnings and errors on\n"
-    "standard error, and writes nothing. A warning is what the translation leaves to you.\n"
-    "SOURCE is program text or a TI-83 Plus file (.8xp, .8xg), or - for standard input.\n"
-    "Each program's name is checked as convert checks it into a FOLDER: one that is no\n"
-    "TI-89 name, that the TI-89 keeps for itself, or that an earlier program has is an\n"
-    "error. With more than one program a last line counts them as convert does.\n"
+    "Reads and converts every program of every SOURCE as quorlen convert does into\n"
+    "TI-89 program files, translating them for the TI-89, prints the warnings and\n"
+    "errors on standard error, and writes nothing. A warning is what the\n"
+    "translation leaves to you. SOURCE is program text or a TI-83 Plus file (.8xp,\n"
+    ".8xg), or - for standard input. Each program's name is checked as convert\n"
+    "checks it into a FOLDER: one that is no TI-89 name or that the TI-89 keeps for\n"
+    "itself gets a free name with a warning, and one that an earlier program has is\n"
+    "an error. With more than one program a last line counts them as convert does.\n"
     "\n"
-    "  --exact       check the conversion of the interactive run instead: a warning for\n"
-    "                every line the TI-89 rejects or runs otherwise as it is converted\n"
-    "  --model M     check for the TI-89 (89, the default), the TI-92 Plus (92p) or the\n"
-    "                Voyage 200 (v200)\n"
+    "  --exact       check the conversion of the interactive run instead: a warning\n"
+    "                for every line the TI-89 rejects or runs otherwise as it is\n"
+    "                converted\n"
+    "  --model M     check for the TI-89 (89, the default), the TI-92 Plus (92p) or\n"
+    "                the Voyage 200 (v200)\n"
     "  --name NAME   the name of the program on standard input in the messages\n"
-    "  -j N          check N programs at once (default: one for each processor); the\n"
-    "                messages still come program by program in the order given\n"
-    "\n"
-    "Exit status: 0 nothing to say, 1 a warning or an error, 64 usage error. A note (a\n"
-    "variable that is not a program, skipped) is no warning.\n"
+    "  -j N          check N programs at once (default: one for each processor);\n"
+    "                the messages still come program by program in the order given\n"
     "\n"
     "Example: quorlen check *.8xp\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), kUsageLine);
+  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -70,8 +73,9 @@ int check(const CollectionArguments& arguments, const ProcessStart& start) {
 int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, false);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
-    std::fputs(kUsageLine, stdout);
+    std::fputs(usageLine().c_str(), stdout);
     std::fputs(kHelp, stdout);
+    std::fputs(("\n" + exitStatusText("quorlen check")).c_str(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kNothingToSay : kRemarks;
   }
   if (!arguments.error.empty()) return usageError(arguments.error);

@@ -60,6 +60,46 @@ std::string shown(const std::string& name) {
 
 }  // namespace
 
+std::span<const CommandOption> commandOptions() {
+  static const CommandOption table[] = {
+      {"--exact", ""},
+      {"--verbose", "", true, false},
+      {"--model", "89|92p|v200"},
+      {"--to", "89p|9xp|v2p|txt", true, false},
+      {"--name", "NAME"},
+      {"-j", "N"},
+  };
+  return table;
+}
+
+std::vector<std::string> optionsUsage(bool convert) {
+  std::vector<std::string> words;
+  for (const CommandOption& option : commandOptions()) {
+    if (!(convert ? option.ofConvert : option.ofCheck)) continue;
+    std::string word = "[" + std::string(option.name);
+    if (!option.value.empty()) word += " " + std::string(option.value);
+    words.push_back(word + "]");
+  }
+  return words;
+}
+
+std::string usageLines(std::string_view start, const std::vector<std::string>& words) {
+  constexpr std::size_t kColumns = 80;
+  std::string text(start);
+  const std::string indent(start.size() + 1, ' ');
+  std::size_t line = text.size();  // the length of the line being filled
+  for (const std::string& word : words) {
+    if (line + 1 + word.size() > kColumns && line > indent.size()) {
+      text += "\n" + indent + word;
+      line = indent.size() + word.size();
+    } else {
+      text += " " + word;
+      line += 1 + word.size();
+    }
+  }
+  return text + "\n";
+}
+
 std::optional<Model> programFileKind(std::string_view to) {
   for (const ModelFacts& facts : allModels()) {
     if (facts.programExtension.substr(1) == to) return facts.model;
@@ -91,10 +131,6 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       parsed.help = true;
       continue;
     }
-    if (arg == "--exact" || (withTo && arg == "--verbose")) {
-      (arg == "--exact" ? parsed.exact : parsed.verbose) = true;
-      continue;
-    }
     // An option's value follows it, or stands after "=" (after -j also straight after it).
     std::string option = arg;
     std::optional<std::string> value;
@@ -105,10 +141,16 @@ CollectionArguments parseCollectionArguments(const std::vector<std::string>& arg
       option = "-j";
       value = arg.substr(2);
     }
-    const bool known =
-        option == "--name" || option == "-j" || option == "--model" || (withTo && option == "--to");
-    if (!known) {
+    const CommandOption* known = nullptr;
+    for (const CommandOption& o : commandOptions()) {
+      if (o.name == option && (withTo ? o.ofConvert : o.ofCheck)) known = &o;
+    }
+    if (known == nullptr || (known->value.empty() && value)) {
       fail("unknown option " + arg);
+      continue;
+    }
+    if (known->value.empty()) {
+      (option == "--exact" ? parsed.exact : parsed.verbose) = true;
       continue;
     }
     if (!value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,24 @@ struct CollectionArguments {
   std::string error;                // a usage error, or ""
 };
 
-// `withTo`: whether --to and --verbose are options of the command (convert). --model is an
-// option of both.
+// The options of convert and check, in the order their usage lists them: the one list that
+// the parser, each command's usage line and the program's usage are made from.
+struct CommandOption {
+  std::string_view name;   // "--to"
+  std::string_view value;  // what it takes, as the usage shows it ("89p|9xp|v2p|txt"); "" for none
+  bool ofConvert = true;
+  bool ofCheck = true;
+};
+std::span<const CommandOption> commandOptions();
+
+// The options of convert (`convert`) or check in the usage: "[--exact] [--verbose] ...".
+std::vector<std::string> optionsUsage(bool convert);
+
+// "usage: quorlen convert [--exact] ... SOURCE... TARGET", wrapped to 80 columns under its
+// first option, ended by a line feed.
+std::string usageLines(std::string_view start, const std::vector<std::string>& words);
+
+// `withTo`: whether the options of convert are taken (--to, --verbose), or only those of check.
 CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo);
 
 // The model whose program files --to names ("89p", "9xp", "v2p"), or nothing ("txt").

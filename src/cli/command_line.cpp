@@ -5,19 +5,25 @@
 
 #include "base/errors.h"
 #include "cli/check_command.h"
+#include "cli/collection_arguments.h"
 #include "cli/convert_command.h"
+#include "cli/exit_statuses.h"
 #include "cli/interactive_command.h"
 
 namespace quorlen {
 
 std::span<const Command> commands() {
-  static const std::vector<Command> table = {
-      {"convert", runConvertCommand,
-       "[--model 89|92p|v200] [--to 89p|9xp|v2p|txt] [--name NAME] [-j N] SOURCE... TARGET",
-       "  quorlen convert GAME.8xp GAME.89p\n"
-       "  quorlen convert backup.8xg ~/ti89/\n"
-       "  cat GAME.8xp | quorlen convert - - --to txt\n"},
-      {"check", runCheckCommand, "[--name NAME] [-j N] SOURCE...", "  quorlen check *.8xp\n"}};
+  static const std::vector<Command> table = [] {
+    std::vector<std::string> convert = optionsUsage(true);
+    convert.push_back("SOURCE... TARGET");
+    std::vector<std::string> check = optionsUsage(false);
+    check.push_back("SOURCE...");
+    return std::vector<Command>{{"convert", runConvertCommand, convert,
+                                 "  quorlen convert GAME.8xp GAME.89p\n"
+                                 "  quorlen convert backup.8xg ~/ti89/\n"
+                                 "  cat GAME.8xp | quorlen convert - - --to txt\n"},
+                                {"check", runCheckCommand, check, "  quorlen check *.8xp\n"}};
+  }();
   return table;
 }
 
@@ -32,7 +38,7 @@ Invocation parseArguments(const std::vector<std::string>& args, std::span<const 
       return invocation;
     }
   }
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     invocation.kind = Invocation::Kind::kHelp;
   } else if (args.size() == 1 && args[0] == "--version") {
     invocation.kind = Invocation::Kind::kVersion;
@@ -48,18 +54,18 @@ std::string usageText(std::span<const Command> table) {
       "       quorlen --help | --version\n";
   std::string examples;
   for (const Command& command : table) {
-    text += "       quorlen ";
-    text += command.name;
-    text += ' ';
-    text += command.arguments.empty() ? "..." : command.arguments;
-    text += '\n';
+    text +=
+        usageLines("       quorlen " + std::string(command.name),
+                   command.arguments.empty() ? std::vector<std::string>{"..."} : command.arguments);
     examples += command.examples;
   }
+  if (!table.empty()) text += "       quorlen COMMAND --help\n";
   text +=
       "\n"
-      "Converts a TI-83 Plus BASIC program text file of the current folder into a TI-89 BASIC\n"
-      "program text file. The two program names are typed on its screens. When standard input\n"
-      "is not a terminal, its bytes are the keys and the last screen goes to standard output.\n";
+      "Converts a TI-83 Plus BASIC program text file of the current folder into a TI-89\n"
+      "BASIC program text file. The two program names are typed on its screens. When\n"
+      "standard input is not a terminal, its bytes are the keys and the last screen\n"
+      "goes to standard output. -h is --help, here and after each command.\n";
   if (!examples.empty()) {
     text +=
         "\n"
@@ -67,6 +73,7 @@ std::string usageText(std::span<const Command> table) {
         "COMMAND --help explains each. For example:\n";
     text += examples;
   }
+  text += "\n" + exitStatusText();
   return text;
 }
 

@@ -27,9 +27,9 @@ struct Command {
   std::string_view name;
   // Gets the arguments after the command word; prints its own messages, gives the exit status.
   int (*run)(const std::vector<std::string>& args, const ProcessStart& start);
-  // Its arguments in the usage ("SOURCE... TARGET"), and a line of examples of it; "..." and
-  // none when empty.
-  std::string_view arguments = {};
+  // Its arguments in the usage, word by word ("[-j N]", "SOURCE..."), and a line of examples
+  // of it; "..." and none when empty.
+  std::vector<std::string> arguments = {};
   std::string_view examples = {};
 };
 

@@ -13,6 +13,7 @@
 #include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
+#include "cli/exit_statuses.h"
 #include "cli/host_collection.h"
 #include "convert/collection.h"
 
@@ -24,75 +25,85 @@ constexpr int kConverted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
-constexpr const char* kUsageLine =
-    "usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200] [--to 89p|9xp|v2p|txt]\n"
-    "                       [--name NAME] [-j N] SOURCE... TARGET\n";
+std::string usageLine() {
+  std::vector<std::string> words = optionsUsage(true);
+  words.push_back("SOURCE... TARGET");
+  return usageLines("usage: quorlen convert", words);
+}
 
 constexpr const char* kHelp =
     "\n"
-    "Converts TI-83 Plus programs into TI-89 programs, without any screen or key, and\n"
-    "translates them for the TI-89: what the TI-89 does otherwise (getKey and its key codes,\n"
-    "Output( in pixels, lists, Repeat, randInt(, Text(, strings, labels, ...) is written in\n"
-    "its TI-89 form. The framing lines of a .txt stay; the credit line becomes a comment.\n"
+    "Converts TI-83 Plus programs into TI-89 programs, without any screen or key,\n"
+    "and translates them for the TI-89: what the TI-89 does otherwise (getKey and\n"
+    "its key codes, Output( in pixels, lists, Repeat, randInt(, Text(, strings,\n"
+    "labels, ...) is written in its TI-89 form. The framing lines of a .txt stay;\n"
+    "the credit line becomes a comment.\n"
     "\n"
-    "SOURCE  program text (any line ends; UTF-8, or the single bytes 252, 193 and 248 for the\n"
-    "        store arrow, theta and the not-equal sign), or a TI-83 Plus file (.8xp, or a group\n"
-    "        file .8xg), known by its contents whatever its name: every program in it is\n"
-    "        converted in its order; a variable that is not a program is skipped with a note\n"
-    "        -          standard input, text or a program file; named STDIN in messages and\n"
-    "                   prgm in the framing of a .txt unless --name NAME is given\n"
-    "TARGET  NAME.txt   a TI-89 program text file (with --exact, the one the interactive run\n"
-    "                   writes), with the name of SOURCE (without its extension) as the\n"
-    "                   program converted and NAME as the program written\n"
-    "        NAME.89p   a TI-89 program file for the link software: the program as text,\n"
-    "                   variable NAME in small letters (1 to 8 letters, digits or _, a letter\n"
-    "                   first) in folder main\n"
-    "        NAME.89g   a TI-89 group file holding every program converted, so that the link\n"
-    "                   software sends them in one transfer\n"
-    "        FOLDER     each program into FOLDER/NAME.89p, or FOLDER/NAME.txt with --to txt;\n"
-    "                   NAME is the variable's name for a program file and the file's name for\n"
-    "                   text, in small letters for .89p\n"
-    "        -          standard output: the .txt form, or the .89p with --to 89p\n"
+    "SOURCE  program text (any line ends; UTF-8, or the single bytes 252, 193 and\n"
+    "        248 for the store arrow, theta and the not-equal sign), or a TI-83 Plus\n"
+    "        file (.8xp, or a group file .8xg), known by its contents whatever its\n"
+    "        name: every program in it is converted in its order; a variable that\n"
+    "        is not a program is skipped with a note\n"
+    "        -         standard input, text or a program file; STDIN in messages;\n"
+    "                  text is prgm in the framing of a .txt, a program file keeps\n"
+    "                  its name, unless --name NAME is given\n"
+    "TARGET  NAME.txt  a TI-89 program text file (with --exact, the one the\n"
+    "                  interactive run writes), with the name of SOURCE (without\n"
+    "                  its extension) as the program converted and NAME as the\n"
+    "                  program written\n"
+    "        NAME.89p  a TI-89 program file for the link software: the program as\n"
+    "                  text, variable NAME in small letters (1 to 8 letters, digits\n"
+    "                  or _, a letter first) in folder main\n"
+    "        NAME.89g  a TI-89 group file holding every program converted, so that\n"
+    "                  the link software sends them in one transfer\n"
+    "        FOLDER    each program into FOLDER/NAME.89p, or FOLDER/NAME.txt with\n"
+    "                  --to txt; NAME is the variable's name for a program file and\n"
+    "                  the file's name for text, in small letters for .89p\n"
+    "        -         standard output: the .txt form, or the .89p with --to 89p\n"
     "        NAME.9xp, NAME.9xg, NAME.v2p, NAME.v2g\n"
-    "                   the same for the TI-92 Plus and the Voyage 200\n"
+    "                  the same for the TI-92 Plus and the Voyage 200\n"
     "Several SOURCEs need a FOLDER or a group file as TARGET.\n"
     "\n"
-    "  --exact       the conversion of the interactive run, byte for byte, not translated;\n"
-    "                a warning for every line the TI-89 rejects or runs otherwise in it\n"
+    "  --exact       the conversion of the interactive run, byte for byte, not\n"
+    "                translated; a warning for every line the TI-89 rejects or runs\n"
+    "                otherwise in it\n"
     "  --verbose     also a note for each translation, SOURCE:LINE: note: TEXT\n"
-    "  --model M     translate for the TI-89 (89, the default), the TI-92 Plus (92p) or the\n"
-    "                Voyage 200 (v200): their screens, keys and files; TARGET's extension\n"
-    "                chooses it too\n"
-    "  --to FORM     the form of each program in a FOLDER (default the model's program file)\n"
-    "                or on standard output (default txt): 89p, 9xp, v2p or txt\n"
-    "  --name NAME   the name of the program on standard input; a .89p needs one\n"
-    "  -j N          convert N programs at once (default: one for each processor); the\n"
-    "                messages still come program by program in the order given\n"
+    "  --model M     translate for the TI-89 (89, the default), the TI-92 Plus (92p)\n"
+    "                or the Voyage 200 (v200): their screens, keys and files;\n"
+    "                TARGET's extension chooses it too\n"
+    "  --to FORM     the form of each program in a FOLDER (default the model's\n"
+    "                program file) or on standard output (default txt): 89p, 9xp,\n"
+    "                v2p or txt\n"
+    "  --name NAME   the name of the program on standard input, in every target\n"
+    "                that holds one (a .89p's variable, a .txt's \\NAME=); text needs\n"
+    "                one for a .89p in a FOLDER, a group or on standard output\n"
+    "  -j N          convert N programs at once (default: one for each processor);\n"
+    "                the messages still come program by program in the order given\n"
     "\n"
-    "What the translation cannot do safely gets a warning on standard error, SOURCE:LINE:\n"
-    "warning: TEXT [RULE], saying what is left to you; in a file of several programs SOURCE\n"
-    "is FILE(NAME). Errors are shown as SOURCE:LINE: error: TEXT, and then\n"
-    "nothing is written for that program; the others go on. Two programs that would get one\n"
-    "target are an error for the second. A target is replaced only at the end of a conversion\n"
-    "that succeeded; no work file is left behind. Blocks that do not balance and, in a .89p,\n"
-    "characters with no TI-89 byte (each one named) are errors. A .89p name that the TI-89\n"
-    "keeps for itself (sin, line, ans, ...) is a usage error; in a folder or a group such a\n"
-    "program gets a free name (lcm -> lcm83), with a warning, and its prgm calls take it.\n"
-    "With more than one program a last line counts them (2,000 programs: 1,987 converted,\n"
-    "13 failed), and on a terminal a progress line shows the program being converted.\n"
-    "\n"
-    "Exit status: 0 every program converted (with or without warnings), 1 an error in any, 64\n"
-    "usage error.\n"
+    "What the translation cannot do safely gets a warning on standard error,\n"
+    "SOURCE:LINE: warning: TEXT [RULE], saying what is left to you; in a file of\n"
+    "several programs SOURCE is FILE(NAME). Errors are shown as SOURCE:LINE: error:\n"
+    "TEXT, and then nothing is written for that program; the others go on. Two\n"
+    "programs that would get one target are an error for the second. A target is\n"
+    "replaced only at the end of a conversion that succeeded; no work file is left\n"
+    "behind. Blocks that do not balance and, in a .89p, characters with no TI-89\n"
+    "byte (each one named) are errors. A .89p name that the TI-89 keeps for itself\n"
+    "(sin, line, ans, ...) is a usage error; in a folder or a group such a program\n"
+    "gets a free name (lcm -> lcm83), with a warning, and its prgm calls take it.\n"
+    "With more than one program a last line counts them (2,000 programs: 1,987\n"
+    "converted, 13 failed), and on a terminal a progress line shows the program\n"
+    "being converted.\n"
     "\n"
     "Examples:\n"
     "  quorlen convert GAME.8xp GAME.89p   then send GAME.89p with the link software\n"
-    "  quorlen convert backup.8xg ~/ti89/  every program of a backup group, one file each\n"
+    "  quorlen convert backup.8xg ~/ti89/  every program of a backup group, one each\n"
     "  quorlen convert *.8xp ALL.89g       a whole folder as one group file\n"
     "  cat GAME.8xp | quorlen convert - - --to txt\n"
-    "  quorlen convert --exact GAME.txt OUT.txt   as the interactive run, with its warnings\n";
+    "  quorlen convert --exact GAME.txt OUT.txt\n"
+    "                                      as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), kUsageLine);
+  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -252,8 +263,9 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
 int runConvertCommand(const std::vector<std::string>& args, const ProcessStart& start) {
   const CollectionArguments arguments = parseCollectionArguments(args, true);
   if (arguments.help && arguments.error.empty() && arguments.files.empty()) {
-    std::fputs(kUsageLine, stdout);
+    std::fputs(usageLine().c_str(), stdout);
     std::fputs(kHelp, stdout);
+    std::fputs(("\n" + exitStatusText("quorlen convert")).c_str(), stdout);
     // A help longer than the buffer may have failed before the flush.
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kConverted : kFailed;
   }

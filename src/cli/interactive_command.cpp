@@ -29,6 +29,7 @@
 #include "base/stop.h"
 #include "calc/program_file_drive.h"
 #include "calc/ti83_program.h"
+#include "convert/exact_warnings.h"
 #include "convert/translated_conversion.h"
 #include "interactive/run_order.h"
 #include "passes/run_state.h"

@@ -460,7 +460,8 @@ class Collection {
   CollectionFiles& files_;
   CollectionReport& report_;
   ProgramNames names_{plan_.place, plan_.kind, plan_.targetPath,
-                      std::string(modelFacts(plan_.convert.model).programExtension)};
+                      std::string(modelFacts(plan_.convert.model).programExtension),
+                      !plan_.convert.exact};
   std::vector<Item> items_;
   std::vector<FileIdentity> sourceFiles_;
   GroupFileParts group_{files_, plan_.targetPath, plan_.convert.model};

@@ -100,8 +100,9 @@ void ProgramNames::rename(ProgramPlace& p, const std::string& displayName,
       " as " + p.variable;
   if (callable(targetName)) {
     renames_.emplace(upper(targetName), p.variable);
-    text += ", and prgm" + upper(targetName) + " in the collection's programs calls " + p.variable +
-            "()";
+    text += translated_ ? ", and prgm" + upper(targetName) +
+                              " in the collection's programs calls " + p.variable + "()"
+                        : "; with --exact its prgm calls stay as written";
   }
   p.warning = displayName + ": warning: " + text + "\n";
 }

@@ -37,13 +37,15 @@ struct ProgramPlace {
 
 class ProgramNames {
  public:
-  // `programExtension`: of a program file in a folder (".89p").
+  // `programExtension`: of a program file in a folder (".89p"). `translated`: the prgm calls of
+  // a program that gets a free name take it (not in the exact conversion).
   ProgramNames(TargetPlace place, TargetKind kind, std::string targetPath,
-               std::string programExtension = ".89p")
+               std::string programExtension = ".89p", bool translated = true)
       : place_(place),
         kind_(kind),
         targetPath_(std::move(targetPath)),
-        programExtension_(std::move(programExtension)) {}
+        programExtension_(std::move(programExtension)),
+        translated_(translated) {}
 
   // Whether the programs need TI-89 names in this place (those of a single .89p file come from
   // the file's name, which the command line checks).
@@ -65,6 +67,7 @@ class ProgramNames {
   TargetKind kind_;
   std::string targetPath_;
   std::string programExtension_;
+  bool translated_;
   std::map<std::string, std::string> taken_;     // target path or variable -> the program it is of
   std::set<std::string, std::less<>> expected_;  // the usable variables of the collection
   std::set<std::string, std::less<>> given_;     // the variables given so far

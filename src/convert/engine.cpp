@@ -18,8 +18,8 @@
 #include "base/strings.h"
 #include "calc/calc_file_error.h"
 #include "calc/ti89_program.h"
+#include "convert/exact_warnings.h"
 #include "convert/spool.h"
-#include "convert/translated_conversion.h"
 #include "passes/blocks.h"
 #include "passes/framing.h"
 #include "passes/pass_order.h"
@@ -30,17 +30,6 @@
 namespace quorlen {
 
 namespace {
-
-// Lines of program text that hold only printable ASCII always have TI-89 bytes.
-bool plainAscii(std::string_view line) {
-  // No early exit: the loop runs on whole vectors of bytes.
-  bool other = false;
-  for (char c : line) {
-    const auto b = static_cast<unsigned char>(c);
-    other |= b < 0x20 || b >= 0x7F;
-  }
-  return !other;
-}
 
 // The character of a line that has no TI-89 byte, if any.
 std::optional<std::string> characterWithoutByte(std::string_view line) {
@@ -56,27 +45,6 @@ std::optional<std::string> characterWithoutByte(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> lineBreakIn(std::string_view name) {
-  for (char c : name) {
-    if (c == '\r') return "a carriage return";
-    if (c == '\n') return "a line feed";
-    if (c == '\x1A') return "the byte 26, which ends program text";
-  }
-  return std::nullopt;
-}
-
-bool namesBreakFraming(const ConversionRequest& request, const DiagnosticReport& report) {
-  for (const std::string* name : {&request.inputName, &request.outputName}) {
-    if (const std::optional<std::string> byte = lineBreakIn(*name)) {
-      report(Diagnostic{
-          0, true,
-          "the name \"" + *name + "\" holds " + *byte + ": the framing lines cannot hold it"});
-      return true;
-    }
-  }
-  return false;
-}
-
 namespace {
 
 [[noreturn]] void failedRead(int e) {
@@ -85,45 +53,23 @@ namespace {
 
 }  // namespace
 
-std::optional<Diagnostic> storageFailure(const RunTimeError& e) {
-  if (e.number() != kDiskFull && e.number() != kDeviceIoError && e.number() != kTooManyFiles) {
-    return std::nullopt;
-  }
-  const std::string& detail = e.detail();
-  const std::size_t colon = detail.rfind(": ");
-  const std::string reason = colon == std::string::npos ? e.what() : detail.substr(colon + 2);
-  if (detail.starts_with("reading ") &&
-      detail.find(ConversionDrive::kSourceName) != std::string::npos) {
-    return Diagnostic{0, true, reason};
-  }
-  return Diagnostic{0, true, "cannot write: " + reason, false, true};
-}
-
 namespace {
 
-// The warnings of every statement of the statement file, in the order of the lines. They come
-// in the order of the statements, which is that of the lines but for a few found later; only
-// then are they all read back and sorted. `errors` is set when one of them is an error.
+// The warnings of every statement of the statement file, in the order of the lines (they come
+// in the order of the statements, which is that of the lines but for a few found later).
+// `errors` is set when one of them is an error.
 void statementDiagnostics(ConversionFile& statementFile, const SourceMap& lines, bool laterTokens,
-                          DiagnosticSpool& found, const MakeConversionFile& make, bool& errors) {
-  bool inOrder = true;
-  long last = 0;
-  exactWarnings(statementFile, lines, laterTokens, [&](Diagnostic d) {
-    inOrder = inOrder && d.line >= last;
-    last = d.line;
-    errors = errors || d.isError;
-    found.add(d);
-  });
-  if (inOrder) return;
-  std::vector<Diagnostic> all;
-  {
-    DiagnosticSpool::Reader reader = found.reader();
-    for (Diagnostic d; reader.next(d);) all.push_back(std::move(d));
-  }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Diagnostic& x, const Diagnostic& y) { return x.line < y.line; });
-  found = DiagnosticSpool(make);
-  for (const Diagnostic& d : all) found.add(d);
+                          DiagnosticSpool& found, const MakeConversionFile& make, bool& errors,
+                          const ProgramRenames* renames) {
+  LineOrderedSpool spool(make);
+  exactWarnings(
+      statementFile, lines, laterTokens,
+      [&](Diagnostic d) {
+        errors = errors || d.isError;
+        spool.add(d);
+      },
+      renames);
+  found = std::move(spool.sorted());
 }
 
 class Run {
@@ -145,13 +91,13 @@ class Run {
 
   // Once the statement file is complete the passes only read it, so its warnings are worked out
   // beside them.
-  void startWarnings(bool laterTokens) {
+  void startWarnings(bool laterTokens, const ProgramRenames* renames) {
     ConversionFile* statements = drive_.file(std::string(kStatementFileName));
     if (statements == nullptr) return;
-    warnings = std::jthread([this, statements, laterTokens] {
+    warnings = std::jthread([this, statements, laterTokens, renames] {
       try {
         statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile,
-                             warningErrors);
+                             warningErrors, renames);
       } catch (...) {
         warningsFailed = std::current_exception();
       }
@@ -173,28 +119,6 @@ class Run {
 };
 
 }  // namespace
-
-void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report) {
-  std::vector<std::optional<Diagnostic>> heads(lists.size());
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    Diagnostic d;
-    if (lists[i].next(d)) heads[i] = std::move(d);
-  }
-  for (;;) {
-    std::optional<std::size_t> first;
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-      if (heads[i] && (!first || heads[i]->line < heads[*first]->line)) first = i;
-    }
-    if (!first) return;
-    report(*heads[*first]);
-    Diagnostic d;
-    if (lists[*first].next(d)) {
-      heads[*first] = std::move(d);
-    } else {
-      heads[*first].reset();
-    }
-  }
-}
 
 ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
                                 const DiagnosticReport& report) {
@@ -218,7 +142,9 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   bool failed = true;
   try {
     runPasses(run.state, [&run, laterTokens, &request] {
-      if (request.options.warningsOnOwnThread) run.startWarnings(laterTokens);
+      if (request.options.warningsOnOwnThread) {
+        run.startWarnings(laterTokens, request.options.renames.get());
+      }
     });
     failed = false;
   } catch (const RunTimeError& e) {
@@ -276,7 +202,7 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
     run.warnings.join();
   } else if (ConversionFile* statements = drive.file(std::string(kStatementFileName))) {
     statementDiagnostics(*statements, run.lines, laterTokens, run.warningMessages, make,
-                         run.warningErrors);
+                         run.warningErrors, request.options.renames.get());
   }
   if (run.warningsFailed) std::rethrow_exception(run.warningsFailed);
   if (request.tokenWarnings != nullptr) {
@@ -339,27 +265,6 @@ ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest&
   result.remarks = !lists.empty();
   reportInOrder(lists, report);
   return result;
-}
-
-ConvertOutcome convertWithFilesInMemory(std::string sourceText, const ConversionRequest& request,
-                                        DriveConversion convert) {
-  // Room for the work files from the start, so that they are not copied as they grow.
-  const std::size_t room = sourceText.size() * 3;
-  ConversionDrive drive(fileInMemory(std::move(sourceText)), nullptr, filesInMemory(room));
-  ConvertOutcome outcome;
-  const ConversionResult result = convert(
-      drive, request, [&outcome](const Diagnostic& d) { outcome.diagnostics.push_back(d); });
-  outcome.converted = result.converted;
-  outcome.targetError = result.targetError;
-  if (result.converted) {
-    if (request.kind == TargetKind::kText) {
-      outcome.target = std::move(*drive.target().bytes());
-    } else {
-      outcome.target = result.programFile;
-      outcome.programLines = result.programLines;
-    }
-  }
-  return outcome;
 }
 
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,

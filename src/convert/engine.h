@@ -17,51 +17,11 @@
 #include "calc/free_name.h"
 #include "calc/models.h"
 #include "convert/conversion_drive.h"
+#include "convert/conversion_parts.h"
 #include "convert/diagnostic.h"
 #include "convert/spool.h"
 
 namespace quorlen {
-
-enum class TargetKind {
-  kText,        // the TI-89 program text file the interactive run writes
-  kTi89Program  // a program file of the model (.89p, .9xp, .v2p)
-};
-
-// How a conversion runs.
-struct ConvertOptions {
-  // The warnings are worked out on a thread of their own beside the passes: a gain for one large
-  // program, a loss when many conversions already run side by side.
-  bool warningsOnOwnThread = true;
-  bool exact = false;  // the interactive run's conversion, not translated for the TI-89
-  bool notes = false;  // translated: a note for each translation done
-  // The calculator translated for, and whose program files are written.
-  Model model = Model::kTi89;
-  // The free names of a collection's programs, which its prgm calls take (translated only).
-  std::shared_ptr<const ProgramRenames> renames{};
-};
-
-struct ConversionRequest {
-  std::string inputName;   // the program converted, in the framing lines
-  std::string outputName;  // the program written, in the framing lines
-  TargetKind kind = TargetKind::kText;
-  std::string variableName;  // of a TI-89 program file: lower case, valid
-  // The warnings on the tokens of later models that a program file named; their texts are then
-  // not looked for.
-  const std::vector<Diagnostic>* tokenWarnings = nullptr;
-  ConvertOptions options;
-};
-
-struct ConversionResult {
-  bool converted = false;    // no error
-  bool targetError = false;  // the error is about the target as a whole
-  bool remarks = false;      // a message was reported
-  // A TI-89 program file: its bytes, and the lines it holds ("()" through "EndPrgm").
-  std::string programFile;
-  std::vector<std::string> programLines;
-};
-
-// Gets the messages by line; messages of one line in the order found.
-using DiagnosticReport = std::function<void(const Diagnostic&)>;
 
 // Converts the drive's source as the interactive run converts the program of input name
 // `request.inputName` into the target of output name `request.outputName`. A text target is
@@ -69,38 +29,6 @@ using DiagnosticReport = std::function<void(const Diagnostic&)>;
 // the drive's kind of storage until they can go out in the order of the lines.
 ConversionResult convertOnDrive(ConversionDrive& drive, const ConversionRequest& request,
                                 const DiagnosticReport& report);
-
-// Parts both conversions (exact and translated) share.
-// The byte of a name that would break the framing lines it goes into, in words.
-std::optional<std::string> lineBreakIn(std::string_view name);
-// Reports the error of an input or output name that would break the framing lines, and tells
-// whether there was one; a conversion with such a name converts nothing.
-bool namesBreakFraming(const ConversionRequest& request, const DiagnosticReport& report);
-// A failed read or write of the conversion's own files, which lie in memory or on the disk under
-// the target's folder: not a fault of the program, but of the source as a whole (reading it) or
-// of the target (any other file). Nothing for any other error.
-std::optional<Diagnostic> storageFailure(const RunTimeError& e);
-// Reads the next diagnostic of each list and hands them out by line: of one line, those of an
-// earlier list first, each list in its own order.
-void reportInOrder(std::vector<DiagnosticSpool::Reader>& lists, const DiagnosticReport& report);
-
-struct ConvertOutcome {
-  bool converted = false;  // no error: `target` holds the file
-  std::string target;
-  std::vector<Diagnostic> diagnostics;  // by line; messages of one line in the order found
-  bool targetError = false;             // the error is about the target as a whole
-  // A TI-89 program file converted: the lines it holds, "()" through "EndPrgm", for a group file.
-  std::vector<std::string> programLines;
-};
-
-// A conversion of a drive's source: convertOnDrive, or the translating one.
-using DriveConversion = ConversionResult (*)(ConversionDrive&, const ConversionRequest&,
-                                             const DiagnosticReport&);
-
-// `convert` on a drive whose files are all in memory, the source holding `sourceText`.
-ConvertOutcome convertWithFilesInMemory(std::string sourceText, const ConversionRequest& request,
-                                        DriveConversion convert);
-
 // convertOnDrive with every file in memory.
 ConvertOutcome convertInMemory(std::string sourceText, const std::string& inputName,
                                const std::string& outputName, TargetKind kind,

@@ -110,4 +110,19 @@ bool DiagnosticSpool::Reader::next(Diagnostic& d) {
   return bytes_.read(d.text.data(), size);
 }
 
+DiagnosticSpool& LineOrderedSpool::sorted() {
+  if (inOrder_) return spool_;
+  std::vector<Diagnostic> all;
+  {
+    DiagnosticSpool::Reader reader = spool_.reader();
+    for (Diagnostic d; reader.next(d);) all.push_back(std::move(d));
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Diagnostic& x, const Diagnostic& y) { return x.line < y.line; });
+  spool_ = DiagnosticSpool(make_);
+  for (const Diagnostic& d : all) spool_.add(d);
+  inOrder_ = true;
+  return spool_;
+}
+
 }  // namespace quorlen

@@ -75,4 +75,24 @@ class DiagnosticSpool {
   ByteSpool bytes_;
 };
 
+// Diagnostics that come nearly in the order of the lines, put in that order before they go out:
+// a spool in which they are read back and sorted only when one came out of order.
+class LineOrderedSpool {
+ public:
+  explicit LineOrderedSpool(const MakeConversionFile& make) : make_(make), spool_(make) {}
+  void add(const Diagnostic& d) {
+    inOrder_ = inOrder_ && d.line >= last_;
+    last_ = d.line;
+    spool_.add(d);
+  }
+  // Every diagnostic added, by line (those of one line in the order added).
+  DiagnosticSpool& sorted();
+
+ private:
+  MakeConversionFile make_;
+  DiagnosticSpool spool_;
+  bool inOrder_ = true;
+  long last_ = 0;
+};
+
 }  // namespace quorlen

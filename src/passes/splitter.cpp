@@ -22,8 +22,11 @@ void splitLine(Channels& channels, std::string_view line) {
 void splitStatements(RunState& state) {
   state.console.clearScreen();
   state.console.printLine("Pre-Rendering Form");
-  Channels& channels = state.channels;
-  channels.openInput(state.sourceFile(), kSource);
+  splitSource(state.channels, state.sourceFile(), state.sourceMap);
+}
+
+void splitSource(Channels& channels, std::string_view sourceName, SourceMap* map) {
+  channels.openInput(sourceName, kSource);
   channels.openOutput(kStatementFileLower, kStatements);
   bool firstLine = true;
   while (!channels.atEnd(kSource)) {
@@ -35,7 +38,7 @@ void splitStatements(RunState& state) {
     if (firstLine && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     firstLine = false;
     splitLine(channels, text);
-    if (state.sourceMap) state.sourceMap->sourceLineSplit(channels.lineCount(kStatements));
+    if (map != nullptr) map->sourceLineSplit(channels.lineCount(kStatements));
   }
   channels.closeChannels({kSource, kStatements});
 }

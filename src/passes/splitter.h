@@ -9,8 +9,12 @@
 namespace quorlen {
 
 // Reads "C:\" + input name + ".txt" on channel #1 and writes "c:\outsput2.txt" on channel #2;
-// both are closed when it returns.
+// both are closed when it returns. It shows its progress line first.
 void splitStatements(RunState& state);
+
+// The same on any drive's channels and without a screen: the source file `sourceName` becomes
+// the statement file, each source line noted in `map` (when there is one) as it is split.
+void splitSource(Channels& channels, std::string_view sourceName, SourceMap* map);
 
 // One source line: a statement ends at every colon outside a string. A store arrow ends an open
 // string, which gets its closing quote in front of the arrow; the last statement gets one at

@@ -108,10 +108,7 @@ std::optional<long> Context::integer(NodeId id) const {
 
 int Context::keySlot(NodeId id) const {
   const Node& n = e[id];
-  if (n.kind != NodeKind::kName) return -1;
-  if (n.code >= code::kLetterA && n.code <= code::kLetterZ) return n.code - code::kLetterA;
-  if (n.code == code::kTheta) return 26;
-  return -1;
+  return n.kind == NodeKind::kName ? letterSlot(n.code) : -1;
 }
 
 }  // namespace quorlen::port

@@ -33,6 +33,8 @@ struct RuleExample {
   Model model = Model::kTi89;
   // The free names of the collection's programs, "LCM=lcm83" pairs separated by spaces.
   std::string_view renames = {};
+  // The lines the rules add after "Prgm" (after the credit comment), where the rule writes there.
+  std::string_view prologue = {};
 };
 
 // What the rules add after "Prgm": the local functions the translation uses, each named in one
@@ -67,8 +69,14 @@ struct Rule {
   void (*prepare)(Context&) = nullptr;
   // Writes the whole statement; false when it does not take it. The first that takes it wins.
   bool (*statement)(Context&) = nullptr;
+  // An End with no block open: true when the rule took it (else it stays, an error).
+  bool (*strayEnd)(Context&) = nullptr;
+  // After a statement is written (its lines from its guard on in the context's `out`).
+  void (*after)(Context&) = nullptr;
   // After the last statement: what still waits.
   void (*finish)(Translation::State&, std::vector<std::string>&) = nullptr;
+  // After finish: the lines that close the program body, before EndPrgm.
+  void (*epilogue)(Translation::State&, std::vector<std::string>&) = nullptr;
   // Whether the exact conversion already writes this statement as the TI-89 needs it where the
   // rule applies (then --exact gives no warning for the rule).
   bool (*exactAlreadyRight)(std::string_view statement, bool typedText) = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/tables.h"
+#include "calc/text_symbols.h"
 
 namespace quorlen::port {
 
@@ -203,21 +204,15 @@ std::size_t utf8Length(std::string_view s, std::size_t at) {
 
 // The calculator's single-byte text form of the three symbols (no UTF-8 uses these bytes).
 TokenCode singleByteSymbol(unsigned char b) {
-  switch (b) {
-    case 0xFC:
-      return code::kStore;
-    case 0xC1:
-      return code::kTheta;
-    case 0xF8:
-      return code::kNotEqual;
-    default:
-      return 0;
-  }
+  const char c = static_cast<char>(b);
+  return c == kStoreArrowByte ? code::kStore
+         : c == kThetaByte    ? code::kTheta
+         : c == kNotEqualByte ? code::kNotEqual
+                              : TokenCode{0};
 }
 
 bool isArrowAt(std::string_view s, std::size_t at) {
-  return s[at] == '\xFC' ||
-         (s[at] == '\xE2' && at + 2 < s.size() && s[at + 1] == '\x86' && s[at + 2] == '\x92');
+  return storeArrowAt(s, at) != 0;
 }
 
 // In typed text, "->" at `at` inside an open string: is it the store arrow?

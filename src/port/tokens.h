@@ -116,5 +116,10 @@ inline bool isStringVariable(TokenCode c) {
 inline bool isPicCode(TokenCode c) {
   return c >= code::kPic1 && c <= code::kPic0;
 }
+// The place of a real variable among the 27 (A to Z, θ), or -1 for any other token.
+inline int letterSlot(TokenCode c) {
+  if (c >= code::kLetterA && c <= code::kLetterZ) return c - code::kLetterA;
+  return c == code::kTheta ? 26 : -1;
+}
 
 }  // namespace quorlen::port

@@ -16,6 +16,12 @@ namespace quorlen::port {
 
 namespace {
 
+// The warning of a statement that cannot be read, kept as written.
+std::string cannotReadText(std::string_view statement) {
+  return "the statement cannot be read as the calculator reads it; left as written: " +
+         std::string(statement);
+}
+
 // The rules' hooks of one kind, in the order of the rules.
 template <typename Hook>
 std::vector<Hook> hooksOf(Hook Rule::*hook) {
@@ -33,6 +39,9 @@ struct Hooks {
   std::vector<decltype(Rule::rewrite)> rewrite = hooksOf(&Rule::rewrite);
   std::vector<decltype(Rule::prepare)> prepare = hooksOf(&Rule::prepare);
   std::vector<decltype(Rule::statement)> statement = hooksOf(&Rule::statement);
+  std::vector<decltype(Rule::strayEnd)> strayEnd = hooksOf(&Rule::strayEnd);
+  std::vector<decltype(Rule::after)> after = hooksOf(&Rule::after);
+  std::vector<decltype(Rule::epilogue)> epilogue = hooksOf(&Rule::epilogue);
   std::vector<decltype(Rule::finish)> finish = hooksOf(&Rule::finish);
 };
 
@@ -73,10 +82,7 @@ void writeStatement(Context& c) {
                                             (name[0] >= 'a' && name[0] <= 'z')))) {
     // A token that is no word cannot begin a statement (a character such as ";").
     c.emit(c.escape(c.text));
-    c.warn(RuleId::kReading,
-           "the statement cannot be read as the calculator reads it; left as "
-           "written: " +
-               std::string(c.text));
+    c.warn(RuleId::kReading, cannotReadText(c.text));
     return;
   }
   if (st.command == 0) {
@@ -120,6 +126,9 @@ std::string_view repeatCondition(std::string_view statement) {
 void closeBlock(Context& c) {
   Translation::State& s = c.state;
   if (s.blocks.empty()) {
+    for (auto* stray : hooks().strayEnd) {
+      if (stray(c)) return;
+    }
     c.emit("End");  // the conversion reports the End that closes nothing
     if (s.strayEnd == 0) s.strayEnd = c.line;
     return;
@@ -127,17 +136,13 @@ void closeBlock(Context& c) {
   Block block = std::move(s.blocks.back());
   s.blocks.pop_back();
   switch (block.kind) {
-    case code::kIf:
-      c.emit("EndIf");
+    case BlockKind::kThen:
+    case BlockKind::kFor:
+    case BlockKind::kWhile:
+      c.emit(std::string(blockKind(block.kind).endKeyword));
       break;
-    case code::kFor:
-      c.emit("EndFor");
-      break;
-    case code::kWhile:
-      c.emit("EndWhile");
-      break;
-    default:
-      // Repeat: the body has run; leave the loop when the condition holds.
+    case BlockKind::kRepeat:
+      // The body has run; leave the loop when the condition holds.
       if (block.unread) {
         c.warn(RuleId::kReading, "the condition of the Repeat on line " +
                                      std::to_string(block.line) +
@@ -161,11 +166,12 @@ void translateParsed(Context& c) {
     if (opensBlockAsWritten(c)) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
-        s.blocks.push_back(Block{
-            code::kRepeat, escapedText(repeatCondition(c.text), s.options.spelling), c.line, true});
+        s.blocks.push_back(Block{BlockKind::kRepeat,
+                                 escapedText(repeatCondition(c.text), s.options.spelling), c.line,
+                                 true});
       } else {
         c.emit(escapedText(c.text, s.options.spelling));
-        s.blocks.push_back(Block{st.command == code::kThen ? code::kIf : st.command, {}, c.line});
+        s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
       }
     } else {
       c.emit(escapedText(c.text, s.options.spelling));
@@ -174,10 +180,7 @@ void translateParsed(Context& c) {
       s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
       return;
     }
-    c.warn(RuleId::kReading,
-           "the statement cannot be read as the calculator reads it; left as "
-           "written: " +
-               std::string(c.text));
+    c.warn(RuleId::kReading, cannotReadText(c.text));
     return;
   }
   if (st.command == code::kEnd) {
@@ -201,10 +204,11 @@ void translateParsed(Context& c) {
   if (!taken) writeStatement(c);
   // A Then of its own (no If before it) opens a block as well.
   if ((st.command == code::kIf && st.hasThen) || st.command == code::kThen) {
-    s.blocks.push_back(Block{code::kIf, {}, c.line});
+    s.blocks.push_back(Block{BlockKind::kThen, {}, c.line});
   }
-  if (st.command == code::kFor) s.blocks.push_back(Block{code::kFor, {}, c.line});
-  if (st.command == code::kWhile) s.blocks.push_back(Block{code::kWhile, {}, c.line});
+  if (st.command == code::kFor || st.command == code::kWhile) {
+    s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
+  }
 }
 
 // A token with no TI-89 form is written as its TI-83 Plus text, which may hold what TI-89 text
@@ -226,6 +230,14 @@ void warnUnknownText(Context& c, const std::vector<std::string>& lines, std::siz
       return;
     }
   }
+}
+
+// The EndIf of a menu that an If guards, before what comes after the menu.
+void closeGuardedMenu(Translation::State& s, std::vector<std::string>& out) {
+  if (s.guardedMenu == 0) return;
+  s.carried.push_back(s.guardedMenu);
+  out.emplace_back("EndIf");
+  s.guardedMenu = 0;
 }
 
 }  // namespace
@@ -252,26 +264,24 @@ void Translation::prologue(std::vector<std::string>& out) {
   const TextSymbolSpellings& arrow = spellingsOf(TextSymbol::kStoreArrow);
   p.arrow = s.options.spelling == Spelling::kEscapes ? arrow.escape : arrow.utf8;
   for (auto* prologue : hooks().prologue) prologue(s, p);
-  if (p.locals.empty()) return;
-  std::string local = "Local ";
-  for (std::size_t i = 0; i < p.locals.size(); ++i) {
-    if (i > 0) local += ',';
-    local += p.locals[i];
+  if (!p.locals.empty()) {
+    std::string local = "Local ";
+    for (std::size_t i = 0; i < p.locals.size(); ++i) {
+      if (i > 0) local += ',';
+      local += p.locals[i];
+    }
+    out.push_back(std::move(local));
   }
-  out.push_back(std::move(local));
   for (std::string& line : p.lines) out.push_back(std::move(line));
 }
 
 void Translation::translate(std::string_view statement, long line, std::vector<std::string>& out) {
   State& s = *state_;
-  if (s.guardedMenu) {
-    out.push_back("EndIf");
-    s.guardedMenu = false;
-  }
   const std::size_t warningsBefore = s.warnings.size();
   const std::size_t laterBefore = s.laterTokens.size();
   s.carried.clear();
   s.callBegin = out.size();
+  closeGuardedMenu(s, out);
   Context c(s, statement, line, out);
   if (!readStatement(c)) return;
   if (s.pendingIf) {
@@ -281,25 +291,24 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     s.carried.push_back(s.pendingIfLine);
     if (c.st.command == code::kThen && c.st.ok) {
       c.emit(pending + " Then");
-      s.blocks.push_back(Block{code::kIf, {}, s.pendingIfLine});
+      s.blocks.push_back(Block{BlockKind::kThen, {}, s.pendingIfLine});
       return;
     }
-    c.emit(std::move(pending));
+    c.guard(std::move(pending));
   }
   for (auto* before : hooks().before) before(c);
   const std::size_t own = out.size();  // the lines of this statement start here
   // DelVar ADelVar B: each one on its own.
-  if (c.st.chainedAt != 0) {
+  const bool chained = c.st.chainedAt != 0;
+  if (chained) {
     const std::string rest(statement.substr(c.st.chainedAt));
     const std::string first(statement.substr(0, c.st.chainedAt));
     std::vector<long> carried = std::move(s.carried);
     translate(first, line, out);
     translate(rest, line, out);
     s.carried = std::move(carried);
-    return;
-  }
-  // An If alone waits: a Then may follow as a statement of its own.
-  if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+  } else if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
+    // An If alone waits: a Then may follow as a statement of its own.
     std::vector<std::string> lines;
     Context alone(s, statement, line, lines);
     translateParsed(alone);
@@ -315,8 +324,10 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
     translateParsed(c);
     if (s.warnings.size() == warningsBefore) warnUnknownText(c, out, own, s.callBegin);
   }
-  if (c.applied.any() || s.warnings.size() != warningsBefore ||
-      s.laterTokens.size() != laterBefore) {
+  for (auto* after : hooks().after) after(c);
+  // The parts of a chained statement counted their own messages.
+  if (c.applied.any() ||
+      (!chained && (s.warnings.size() != warningsBefore || s.laterTokens.size() != laterBefore))) {
     ++s.changed;
   }
   if (s.options.notes) {
@@ -332,12 +343,17 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
 void Translation::menuLine(std::string_view line, long lineNumber, std::vector<std::string>& out) {
   State& s = *state_;
   s.carried.clear();
-  // An If guards the whole menu: its dialog and its jumps, up to an EndIf.
+  if (line == "Dialog") closeGuardedMenu(s, out);  // a menu after one an If guarded
   if (s.pendingIf) {
+    // blocks: the dialog and its jumps are many lines, which the If guards all.
     s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf) + " Then");
     s.pendingIf.reset();
-    s.guardedMenu = true;
+    s.guardedMenu = lineNumber;
+    if (s.options.notes) {
+      s.notes.push_back(Message{lineNumber, RuleId::kBlocks, MessageKind::kNote,
+                                std::string(rule(RuleId::kBlocks).writes)});
+    }
   }
   if (line.starts_with("Goto ")) {
     const std::string target = label(trimmed(line.substr(5)));
@@ -357,17 +373,18 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
 
 void Translation::finish(std::vector<std::string>& out) {
   State& s = *state_;
-  if (s.guardedMenu) {
-    out.push_back("EndIf");
-    s.guardedMenu = false;
-  }
   s.carried.clear();
+  closeGuardedMenu(s, out);
   if (s.pendingIf) {
     s.carried.push_back(s.pendingIfLine);
     out.push_back(std::move(*s.pendingIf));
     s.pendingIf.reset();
   }
   for (auto* finish : hooks().finish) finish(s, out);
+}
+
+void Translation::epilogue(std::vector<std::string>& out) {
+  for (auto* epilogue : hooks().epilogue) epilogue(*state_, out);
 }
 
 std::string messageText(const Message& message) {
@@ -415,11 +432,7 @@ std::vector<OpenBlock> Translation::openBlocks() const {
   std::vector<OpenBlock> open;
   open.reserve(state_->blocks.size());
   for (const Block& b : state_->blocks) {
-    const BlockKind kind = b.kind == code::kFor      ? BlockKind::kFor
-                           : b.kind == code::kWhile  ? BlockKind::kWhile
-                           : b.kind == code::kRepeat ? BlockKind::kRepeat
-                                                     : BlockKind::kThen;
-    open.push_back(OpenBlock{kind, b.line});
+    open.push_back(OpenBlock{b.kind, b.line});
   }
   return open;
 }

@@ -77,6 +77,9 @@ struct TranslationOptions {
   // The free names of the programs of the collection translated (the calls of prgm take them);
   // none when null.
   const ProgramRenames* renames = nullptr;
+  // Mend what real programs leave unbalanced and the TI-83 Plus runs (the translating
+  // conversion; the exact one reports the blocks as they are).
+  bool repair = false;
 };
 
 class Translation {
@@ -102,6 +105,10 @@ class Translation {
 
   // After the last statement: what still waits.
   void finish(std::vector<std::string>& out);
+
+  // After finish(): the lines that close the program body, before "EndPrgm" (the user's modes
+  // given back).
+  void epilogue(std::vector<std::string>& out);
 
   // The lines that the last translate(), menuLine() or finish() gave out first and that are an
   // earlier statement's (an If that waited for a Then, the test after IS>( or DS<(, a Repeat's

@@ -33,7 +33,7 @@ struct Statement {
 };
 
 struct Block {
-  TokenCode kind = 0;     // kIf, kFor, kWhile, kRepeat
+  BlockKind kind = BlockKind::kThen;
   std::string condition;  // a Repeat's, as TI-89 text
   long line = 0;          // of the statement that opened it
   bool unread = false;    // a Repeat whose condition could not be read (kept as written)
@@ -49,10 +49,11 @@ struct Translation::State {
   std::vector<Block> blocks;
   std::optional<std::string> pendingIf;  // an If whose Then may follow
   long pendingIfLine = 0;
+  // A dialog and its jumps under an If: the line of the menu, whose EndIf waits for what comes
+  // next (0 for none).
+  long guardedMenu = 0;
   std::vector<long> carried;  // the lines of the waiting lines the last call gave out
   std::size_t callBegin = 0;  // where the last translate() began to append to its lines
-  // A dialog and its jumps under an If: the EndIf waits for the next statement.
-  bool guardedMenu = false;
   std::vector<Message> warnings;
   std::vector<Message> notes;
   std::vector<Message> errors;
@@ -119,6 +120,14 @@ class Context {
     state.carried.push_back(sourceLine);
     out.push_back(std::move(written));
   }
+  // The line that guards this statement (the If that waited for it, the test of IS>( or DS<(),
+  // written in front of its lines; carried from `sourceLine` where that is given.
+  void guard(std::string written, long sourceLine = 0) {
+    guardAt = out.size();
+    if (sourceLine != 0) state.carried.push_back(sourceLine);
+    out.push_back(std::move(written));
+  }
+  std::optional<std::size_t> guardAt;  // where in `out` the statement's guard stands
 
   // Builders of new nodes.
   NodeId number(long value);
@@ -136,6 +145,14 @@ class Context {
 
 // A statement that opens a block: If … Then, For(, While, Repeat.
 bool opensBlock(const Statement& st);
+
+// The kind of block a command opens: For(, While, Repeat, and If or Then for an If … Then.
+constexpr BlockKind blockKindOf(TokenCode command) {
+  return command == code::kFor      ? BlockKind::kFor
+         : command == code::kWhile  ? BlockKind::kWhile
+         : command == code::kRepeat ? BlockKind::kRepeat
+                                    : BlockKind::kThen;
+}
 
 // Text kept as written, with the three symbols in the output's spelling.
 std::string escapedText(std::string_view text, Spelling spelling);

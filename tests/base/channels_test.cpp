@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/stop.h"
 #include "support/faulty_drive.h"
+#include "support/memory_drive.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
 #include "support/text_files.h"

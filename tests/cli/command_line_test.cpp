@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "cli/interactive_command.h"
+#include "support/child_process.h"
 
 namespace quorlen {
 namespace {
@@ -36,7 +39,8 @@ TEST(ParseArguments, WhatEachCommandLineAsksFor) {
       {{"--help", "convert"}, Kind::kUsageError, nullptr, {}},
       {{"--version", "x"}, Kind::kUsageError, nullptr, {}},
       {{"CONVERT"}, Kind::kUsageError, nullptr, {}},
-      {{"-h"}, Kind::kUsageError, nullptr, {}},
+      {{"-h"}, Kind::kHelp, nullptr, {}},
+      {{"-h", "convert"}, Kind::kUsageError, nullptr, {}},
       {{"DEMO"}, Kind::kUsageError, nullptr, {}},
       {{""}, Kind::kUsageError, nullptr, {}},
   };
@@ -68,15 +72,58 @@ TEST(UsageText, ListsEveryCommand) {
   EXPECT_EQ(usage.back(), '\n');
 }
 
-TEST(UsageText, TheProgramsOwnCommandsWithTheirArgumentsAndExamples) {
+// The words of the usage lines that begin with `start`, lines that go on included.
+std::string usageOf(const std::string& usage, const std::string& start) {
+  std::string words;
+  std::istringstream lines(usage);
+  bool in = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) break;
+    const std::string text = line.substr(first);
+    if (in && (text.starts_with("quorlen ") || text.starts_with("usage:"))) break;
+    if (!in && text.starts_with(start)) {
+      in = true;
+    } else if (!in) {
+      continue;
+    }
+    words += (words.empty() ? "" : " ") + text;
+  }
+  return words;
+}
+
+TEST(UsageText, EachCommandWithEveryOptionItTakesAsItsOwnHelpShowsIt) {
   const std::string usage = usageText(commands());
-  for (const char* line : {"\n       quorlen convert [--model 89|92p|v200] [--to 89p|9xp|v2p|txt] "
-                           "[--name NAME] [-j N] "
-                           "SOURCE... TARGET\n",
-                           "\n       quorlen check [--name NAME] [-j N] SOURCE...\n",
-                           "\n  quorlen convert backup.8xg ~/ti89/\n", "\n  quorlen check *.8xp\n",
-                           "\n  cat GAME.8xp | quorlen convert - - --to txt\n"}) {
-    EXPECT_NE(usage.find(line), std::string::npos) << line << usage;
+  EXPECT_EQ(usageOf(usage, "quorlen convert"),
+            "quorlen convert [--exact] [--verbose] [--model 89|92p|v200] [--to 89p|9xp|v2p|txt] "
+            "[--name NAME] [-j N] SOURCE... TARGET");
+  EXPECT_EQ(usageOf(usage, "quorlen check"),
+            "quorlen check [--exact] [--model 89|92p|v200] [--name NAME] [-j N] SOURCE...");
+  for (const char* example :
+       {"\n  quorlen convert backup.8xg ~/ti89/\n", "\n  quorlen check *.8xp\n",
+        "\n  cat GAME.8xp | quorlen convert - - --to txt\n", "\n       quorlen COMMAND --help\n"}) {
+    EXPECT_NE(usage.find(example), std::string::npos) << example << usage;
+  }
+  // No line is wider than the terminal.
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  // Each command's own usage (with its --help, and after a usage error) lists the same.
+  for (const char* command : {"convert", "check"}) {
+    const e2e::HeadlessRun help = e2e::runProcess(
+        QUORLEN_SOURCE_DIR, {QUORLEN_BINARY, command, "--help"}, "", std::chrono::seconds(20));
+    const e2e::HeadlessRun wrong = e2e::runProcess(
+        QUORLEN_SOURCE_DIR, {QUORLEN_BINARY, command, "--fast"}, "", std::chrono::seconds(20));
+    const std::string own = usageOf(usage, std::string("quorlen ") + command);
+    EXPECT_EQ(
+        "quorlen " + usageOf(help.out, "usage:").substr(std::string("usage: quorlen ").size()),
+        own);
+    std::istringstream helpLines(help.out);
+    for (std::string line; std::getline(helpLines, line);) {
+      EXPECT_LE(line.size(), 80u) << command << ": " << line;
+    }
+    EXPECT_EQ(wrong.status, 64);
+    EXPECT_NE(wrong.err.find(usageOf(help.out, "usage:").substr(0, 40)), std::string::npos)
+        << wrong.err;
   }
 }
 

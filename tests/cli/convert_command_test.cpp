@@ -586,9 +586,9 @@ TEST(ConvertCommand, HelpExplainsTheCommand) {
   const HeadlessRun run = convert(folder, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(
-      run.out.starts_with("usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200] "
-                          "[--to 89p|9xp|v2p|txt]\n                       [--name NAME] [-j N] "
-                          "SOURCE... TARGET\n"))
+      run.out.starts_with("usage: quorlen convert [--exact] [--verbose] [--model 89|92p|v200]\n"
+                          "                       [--to 89p|9xp|v2p|txt] [--name NAME] [-j N]\n"
+                          "                       SOURCE... TARGET\n"))
       << run.out;
   for (const char* example :
        {"quorlen convert GAME.8xp GAME.89p", "quorlen convert backup.8xg ~/ti89/",

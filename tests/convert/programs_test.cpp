@@ -1,8 +1,10 @@
-// Typical programs (a game, a menu, lists, graphs, strings) converted by the built program: each
-// TI-89 translation as written by hand beside its program in programs/, the same from the
-// program typed and sent as a .8xp, and --exact the interactive run's conversion.
+// Typical programs (a game, a menu, lists, graphs, strings, and whole programs as the field
+// writes them) converted by the built program: each TI-89 translation as written by hand beside
+// its program in programs/ or whole/, the same from the program typed and sent as a .8xp, and
+// --exact the interactive run's conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -28,12 +30,31 @@ HeadlessRun convert(const testing::TempFolder& folder, std::vector<std::string> 
   return runProcess(folder.path(), args, "", std::chrono::seconds(60));
 }
 
-class TypicalProgram : public ::testing::TestWithParam<const char*> {
+// A typical program: its folder under tests/convert, its name, what stands on standard error
+// ("SOURCE" for the source's name, one message a line), and the line of the End that --exact and
+// the interactive run report as closing no block (0 for none).
+struct Typical {
+  const char* folder;
+  const char* name;
+  const char* messages = "";
+  int strayEnd = 0;
+};
+
+std::string named(std::string messages, const std::string& source) {
+  for (std::size_t at = messages.find("SOURCE"); at != std::string::npos;
+       at = messages.find("SOURCE", at + source.size())) {
+    messages.replace(at, 6, source);
+  }
+  return messages;
+}
+
+class TypicalProgram : public ::testing::TestWithParam<Typical> {
  protected:
   void SetUp() override {
-    name = GetParam();
-    text = sourceFile("tests/convert/programs/" + name + ".txt");
-    expected = crlf(sourceFile("tests/convert/programs/" + name + ".ti89"));
+    name = GetParam().name;
+    const std::string from = std::string("tests/convert/") + GetParam().folder + "/" + name;
+    text = sourceFile(from + ".txt");
+    expected = crlf(sourceFile(from + ".ti89"));
     folder.write(name + ".txt", text);
     folder.write(name + ".8xp", quorlen::testing::ti83ProgramFileOf(text));
   }
@@ -49,7 +70,7 @@ TEST_P(TypicalProgram, TranslatesAsWrittenByHand) {
     SCOPED_TRACE(source);
     const HeadlessRun run = convert(folder, {source, "OUT.txt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "") << "the translation leaves nothing to the user here";
+    EXPECT_EQ(run.err, named(GetParam().messages, source));
     EXPECT_EQ(folder.read("OUT.txt"), expected);
   }
   // A program file of the TI-89 takes every character of it, from either source.
@@ -59,19 +80,116 @@ TEST_P(TypicalProgram, TranslatesAsWrittenByHand) {
   EXPECT_EQ(folder.read("out.89p"), fromText);
 }
 
+// --exact writes the interactive run's conversion, with its block reports.
 TEST_P(TypicalProgram, ExactIsTheInteractiveRunsConversion) {
   const HeadlessRun run = convert(folder, {"--exact", name + ".txt", "EXACT.txt"});
-  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err, "") << "each of these programs holds lines the TI-89 rejects";
   testing::TempFolder typed;
   typed.write(name + ".txt", text);
-  ASSERT_EQ(runHeadless(typed.path(), "EXACT\r" + name + "\rx").status, 0);
-  EXPECT_EQ(folder.read("EXACT.txt"), typed.read("EXACT.txt"));
+  const HeadlessRun interactive = runHeadless(typed.path(), "EXACT\r" + name + "\rx\rx");
+  if (GetParam().strayEnd == 0) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(interactive.status, 0);
+    EXPECT_EQ(folder.read("EXACT.txt"), typed.read("EXACT.txt"));
+  } else {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(name + ".txt:" + std::to_string(GetParam().strayEnd) +
+                           ": error: End closes no block"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(interactive.out.find("There is more End's than For's Then's"), std::string::npos);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram,
-                         ::testing::Values("catch", "quiz", "stats", "draw", "greet", "matrix"),
-                         [](const auto& p) { return std::string(p.param); });
+// Whole programs as the field writes them, in whole/: they jump out of loops, leave an End after
+// a Goto and blocks open, guard statements that become several lines, read letters before they
+// store them and set the calculator's modes.
+//
+// What the rules of a whole program write, as these programs show it:
+// - modes. A program that shows a number (Disp, Output(, Text(, Pause of anything but a
+//   string) starts, after the local functions, with
+//     setMode("Exact/Approx","APPROXIMATE")→approx83
+//     setMode("Display Digits","FLOAT 10")→digits83
+//   approx83 and digits83 are Local, named in the prologue's Local line after the functions.
+//   Where it ends (before every Stop and Return, and before EndPrgm unless the end cannot be
+//   reached) it gives the user's settings back:
+//     setMode("Exact/Approx",approx83)
+//     setMode("Display Digits",digits83)
+//   A program with a Fix or Float of its own keeps its digits set, as the TI-83 Plus does: no
+//   digits83, and no start digits when its first statement sets them. The mode commands become
+//   setMode( lines and stay set: Fix 2 → setMode("Display Digits","FIX 2"), Float → "FLOAT 10",
+//   Normal/Sci/Eng → "Exponential Format" NORMAL/SCIENTIFIC/ENGINEERING, Radian/Degree → "Angle",
+//   Real/a+b𝑖/r𝑒^θ𝑖 → "Complex Format" REAL/RECTANGULAR/POLAR, Func/Param/Polar/Seq → "Graph"
+//   FUNCTION/PARAMETRIC/POLAR/SEQUENCE.
+// - start values. Each letter that some way through the program reads before it stores one
+//   gets, after the modes, If getType(b)="NONE":0→b (A-Z, then θ).
+// - blocks. A one-line If (or the skip of IS>( and DS<() whose statement becomes several lines
+//   guards them all: If c Then … EndIf.
+// - repair. An End that closes no block, after an unguarded Goto, Stop or Return with no Lbl
+//   between, is dropped: "the End on line 14 closes no block and is never reached after the Goto
+//   on line 13: dropped [repair]", on the End's line. A block open at the end is closed there
+//   after a Return (the modes' restore in front of it), innermost first, then the end's restore:
+//   "the If … Then on line 16 is never closed: closed at the end of the program (line 19) after
+//   a Return [repair]", on the block's line. --exact and the interactive run report both as
+//   before.
+const Typical kTypical[] = {
+    {"programs", "catch"},
+    {"programs", "quiz"},
+    {"programs", "stats"},
+    {"programs", "draw"},
+    {"programs", "greet"},
+    {"programs", "matrix"},
+    {"programs", "circle"},
+    {"whole", "temp"},
+    {"whole", "guess"},
+    {"whole", "levels",
+     "SOURCE:14: warning: the End on line 14 closes no block and is never reached after the "
+     "Goto on line 13: dropped [repair]\n"
+     "SOURCE:16: warning: the If … Then on line 16 is never closed: closed at the end of the "
+     "program (line 19) after a Return [repair]\n",
+     14},
+    {"whole", "dice"},
+    {"whole", "trig"},
+    {"whole", "total"},
+    {"whole", "shop",
+     "SOURCE:16: warning: the End on line 16 closes no block and is never reached after the "
+     "Goto on line 15: dropped [repair]\n",
+     16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram, ::testing::ValuesIn(kTypical),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A program typed with tabs and spaces in front of its lines, and its blocks indented: the same
+// translation as the program sent as a .8xp (which holds spaces where the text has tabs), and
+// nothing left to the user.
+TEST(TypicalPrograms, IndentedTextTranslatesAsItsProgramFile) {
+  testing::TempFolder folder;
+  const std::string text = sourceFile("tests/convert/programs/indented.txt");
+  std::string spaced = text;
+  std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+  folder.write("indented.txt", text);
+  folder.write("indented.8xp", quorlen::testing::ti83ProgramFileOf(spaced));
+  for (const std::string source : {"indented.txt", "indented.8xp"}) {
+    SCOPED_TRACE(source);
+    const HeadlessRun run = convert(folder, {source, "OUT.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.read("OUT.txt"), crlf(sourceFile("tests/convert/programs/indented.ti89")));
+    for (const char* target : {"out.89p", "out.9xp"}) {
+      EXPECT_EQ(convert(folder, {source, target}).status, 0) << target;
+    }
+  }
+  // --exact and the interactive run read the lines as they stand: an indented End closes no
+  // block there, and both report the blocks.
+  const HeadlessRun exact = convert(folder, {"--exact", "indented.txt", "EXACT.txt"});
+  EXPECT_EQ(exact.status, 1);
+  EXPECT_NE(exact.err.find("indented.txt:2: error: For( is never closed"), std::string::npos)
+      << exact.err;
+  testing::TempFolder typed;
+  typed.write("indented.txt", text);
+  EXPECT_EQ(runHeadless(typed.path(), "EXACT\rindented\rx").status, 1);
+}
 
 // Tokens used as pictures in strings (𝑒, ₁₀^(, Y₁, L₁, ˣ√, x̄, and in a menu's texts): each gets
 // the TI-89's character or its nearest plain spelling, with a warning for the latter, so that the

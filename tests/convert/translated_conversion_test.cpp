@@ -1,6 +1,8 @@
 // The translating conversion in memory: its framing, its errors by source line, and the
 // warnings of the exact conversion that the same translation gives.
 #include "convert/translated_conversion.h"
+#include "convert/engine.h"
+#include "convert/exact_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -47,23 +49,40 @@ TEST(TranslatedConversion, KeepsTheFramingWithTheCreditAsAComment) {
                                                          "Disp \"     HI\"", "EndPrgm"}));
 }
 
-// Blocks that do not balance are errors on the lines the user wrote, as in the exact conversion;
-// the first End that closes nothing is the only error then.
-TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLines) {
+// Blocks that do not balance are errors on the lines the user wrote in the exact conversion; the
+// first End that closes nothing is the only error then. The translation mends what the TI-83 Plus
+// runs (an End it never reaches, blocks left open at the end), each with a warning, and keeps the
+// error for an End that can be reached.
+TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLinesOrMended) {
   struct Case {
     std::vector<std::string> lines;
-    std::vector<std::string> errors;
+    std::vector<std::string> exactErrors;
+    std::vector<std::string> translated;  // its errors, else its warnings
   };
+  const std::string strayEnd =
+      "error: End closes no block: there are more End's than For('s, If … Then's, While's and "
+      "Repeat's; remove it or open its block";
   const Case cases[] = {
       {{"ClrHome", "If A=1:Then", "Disp 1", "For(I,1,2)", "Repeat K"},
        {"2 error: If … Then is never closed: add an End",
         "4 error: For( is never closed: add an End",
-        "5 error: Repeat is never closed: add an End"}},
-      {{"While 1", "End", "End:End"},
-       {"3 error: End closes no block: there are more End's than For('s, If … Then's, While's and "
-        "Repeat's; remove it or open its block"}},
+        "5 error: Repeat is never closed: add an End"},
+       {"2 warning: the If … Then on line 2 is never closed: closed at the end of the program "
+        "(line 5) after a Return [repair]",
+        "4 warning: the For( on line 4 is never closed: closed at the end of the program (line 5) "
+        "after a Return [repair]",
+        "5 warning: the Repeat on line 5 is never closed: closed at the end of the program (line "
+        "5) after a Return [repair]"}},
+      {{"While 1", "End", "End:End"}, {"3 " + strayEnd}, {"3 " + strayEnd}},
+      {{"Lbl A", "Goto A", "End"},
+       {"3 " + strayEnd},
+       {"3 warning: the End on line 3 closes no block and is never reached after the Goto on line "
+        "2: dropped [repair]"}},
+      // A guarded Goto, and a Lbl between: the End can be reached.
+      {{"Lbl A", "If B:Goto A", "End"}, {"3 " + strayEnd}, {"3 " + strayEnd}},
+      {{"Stop", "Lbl A", "End"}, {"3 " + strayEnd}, {"3 " + strayEnd}},
       // A Then of its own and a For( that cannot be read still open their blocks.
-      {{"Then", "For(", "End", "End"}, {}},
+      {{"Then", "For(", "End", "End"}, {}, {}},
   };
   for (const Case& c : cases) {
     const std::string source = textFile(c.lines);
@@ -71,18 +90,22 @@ TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLines) {
     for (TargetKind kind : {TargetKind::kText, TargetKind::kTi89Program}) {
       const ConvertOutcome t = convertTranslated(source, "P", "Q", kind, "q", nullptr, false);
       std::vector<std::string> errors;
+      std::vector<std::string> repairs;
       for (const Diagnostic& d : t.diagnostics) {
         if (d.isError) errors.push_back(std::to_string(d.line) + " error: " + d.text);
+        if (d.text.ends_with("[repair]")) {
+          repairs.push_back(std::to_string(d.line) + " warning: " + d.text);
+        }
       }
-      EXPECT_EQ(errors, c.errors);
-      EXPECT_EQ(t.converted, c.errors.empty());
-      // The exact conversion finds the same blocks.
+      EXPECT_EQ(errors.empty() ? repairs : errors, c.translated);
+      EXPECT_EQ(t.converted, errors.empty());
+      // The exact conversion finds the blocks as they are.
       const ConvertOutcome exact = convertInMemory(source, "P", "Q", kind, "q");
       std::vector<std::string> exactErrors;
       for (const Diagnostic& d : exact.diagnostics) {
         if (d.isError) exactErrors.push_back(std::to_string(d.line) + " error: " + d.text);
       }
-      EXPECT_EQ(exactErrors, c.errors);
+      EXPECT_EQ(exactErrors, c.exactErrors);
     }
   }
 }

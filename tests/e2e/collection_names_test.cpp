@@ -103,6 +103,24 @@ TEST(CollectionNames, CheckReportsWhatConvertReportsUnderTheSource) {
       << grouped.err;
   EXPECT_TRUE(grouped.err.ends_with(second + summary)) << grouped.err;
 
+  // The exact conversion names its files alike, but leaves the calls to the translation.
+  std::filesystem::create_directory(folder.path() / "exact");
+  std::vector<std::string> exact = convert;
+  exact.back() = "exact";
+  exact.insert(exact.begin() + 1, "--exact");
+  const HeadlessRun asIs = quorlen(folder, exact);
+  EXPECT_EQ(asIs.status, 1);
+  EXPECT_TRUE(asIs.err.starts_with(
+      "BACKUP.8xg(LCM): warning: the TI-89 keeps the name lcm for itself: it is written as lcm1; "
+      "with --exact its prgm calls stay as written\n"))
+      << asIs.err;
+  EXPECT_NE(asIs.err.find("BACKUP.8xg(START):1: warning: the TI-89 rejects this or runs it "
+                          "otherwise (translated without --exact: the call takes the free name "
+                          "that its program got in the collection) [programs]\n"),
+            std::string::npos)
+      << asIs.err;
+  EXPECT_EQ(testing::namesIn(folder.path() / "exact"), testing::namesIn(folder.path() / "out"));
+
   // A single target keeps its error, which names the free name.
   const HeadlessRun single = quorlen(folder, {"convert", "--to", "89p", "lcm.txt", "-"});
   EXPECT_EQ(single.status, 1);

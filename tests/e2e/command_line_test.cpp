@@ -49,7 +49,8 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
       {{"--help"}, 0, kUsageStart, ""},
       {{"--version"}, 0, "quorlen 1.0\n", ""},
       {{"DEMO"}, 64, "", "quorlen: unexpected argument: DEMO\n" + kUsageStart},
-      {{"-h"}, 64, "", "quorlen: unexpected argument: -h\n" + kUsageStart},
+      {{"-h"}, 0, kUsageStart, ""},
+      {{"-h", "DEMO"}, 64, "", "quorlen: unexpected argument: -h\n" + kUsageStart},
       {{"--help", "now"}, 64, "", "quorlen: unexpected argument: --help\n" + kUsageStart},
       {{""}, 64, "", "quorlen: unexpected argument: \n" + kUsageStart},
   };

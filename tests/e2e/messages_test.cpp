@@ -94,11 +94,13 @@ TEST(Messages, EveryCharacterOfTheTokenTableIsQuotedWhole) {
     for (const std::string word : {"warning", "error", ":"}) {
       EXPECT_EQ(grepped(folder, run.err, word), linesHolding(run.err, word)) << word;
     }
-    // The imaginary unit, in a+b𝑖 or behind a letter, has no TI-89 form: named as the
-    // character, not its first byte; a byte of no character is written as its escape.
+    // The imaginary unit has no TI-89 form behind a letter, or in a statement left as written:
+    // named as the character, not its first byte; a byte of no character is written as its
+    // escape.
     if (args[2] != "--exact") {
       EXPECT_TRUE(run.err.find("\"\xF0\x9D\x91\x96\" has no TI-89 form") != std::string::npos ||
-                  run.err.find("\"a+b\xF0\x9D\x91\x96\" is not translated") != std::string::npos);
+                  run.err.find("left as written: Aa+b\xF0\x9D\x91\x96 [reading]") !=
+                      std::string::npos);
     }
     EXPECT_NE(run.err.find("A\\xE9\\xFFB"), std::string::npos);
   }

@@ -1,6 +1,7 @@
 // The interactive run with TI-83 Plus program files on the drive: NAME finds NAME.8xp when
 // there is no NAME.txt, and a program file that cannot be read ends on the fatal-error path.
 #include "calc/program_file_drive.h"
+#include "support/memory_drive.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "interactive/run_order.h"
 #include "support/faulty_drive.h"
+#include "support/memory_drive.h"
 #include "support/outcomes.h"
 #include "support/rig_conversion.h"
 #include "support/run_rig.h"

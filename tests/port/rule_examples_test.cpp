@@ -58,6 +58,7 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
                                : ti83ProgramText(quorlen::testing::ti83ProgramFileOf(whole));
   const std::vector<std::string> statements = splitStatements(text);
   TranslationOptions options{reading, Spelling::kCharacters, true};
+  options.repair = true;  // as the translating conversion does
   options.model = x.model;
   ProgramRenames renames;
   for (std::size_t at = 0; at < x.renames.size();) {
@@ -73,6 +74,8 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
   for (const std::string& s : statements) t.survey(s);
   std::vector<std::string> lines;
   t.prologue(lines);
+  Translated out;
+  for (std::size_t i = 1; i < lines.size(); ++i) out.prologue += lines[i] + "\n";
   lines.clear();
   std::size_t from = 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -80,7 +83,6 @@ Translated translateExample(const RuleExample& x, std::string_view program, Read
     t.translate(statements[i], static_cast<long>(i) + 1, lines);
   }
   t.finish(lines);
-  Translated out;
   for (std::size_t i = from; i < lines.size(); ++i) out.lines += lines[i] + "\n";
   for (const Message& m : t.warnings()) {
     out.warnings += std::to_string(m.line) + ": " + messageText(m) + "\n";
@@ -113,6 +115,10 @@ TEST(RuleExamples, TranslateAsWrittenAndAsAProgramFile) {
         EXPECT_EQ(t.lines, x.result) << r->name << ": " << way.program << " (" << way.how << ")";
         EXPECT_EQ(t.warnings, x.warnings)
             << r->name << ": " << way.program << " (" << way.how << ")";
+        if (!x.prologue.empty()) {
+          EXPECT_EQ(t.prologue, x.prologue)
+              << r->name << ": " << way.program << " (" << way.how << ")";
+        }
       }
     }
   }
@@ -146,6 +152,15 @@ std::vector<std::string> linesOf(std::string_view text) {
   return out;
 }
 
+// The lines an example shows in the tables: what the rules add after Prgm (then "…"), and the
+// statement's own.
+std::vector<std::string> shownLines(const RuleExample& x) {
+  std::vector<std::string> out = linesOf(x.prologue);
+  if (!out.empty()) out.emplace_back("…");
+  for (std::string& line : linesOf(x.result)) out.push_back(std::move(line));
+  return out;
+}
+
 std::string markdownCode(std::string_view s) {
   std::string out = "`";
   for (char c : s) {
@@ -165,10 +180,10 @@ std::string markdownTable() {
     std::string example;
     if (!x->context.empty()) example = "after " + markdownCode(x->context) + ": ";
     example += markdownCode(x->source) + " → ";
-    const std::vector<std::string> result = linesOf(x->result);
+    const std::vector<std::string> result = shownLines(*x);
     for (std::size_t i = 0; i < result.size(); ++i) {
-      if (i > 0) example += " / ";
-      example += markdownCode(result[i]);
+      if (i > 0) example += result[i] == "…" || result[i - 1] == "…" ? " " : " / ";
+      example += result[i] == "…" ? result[i] : markdownCode(result[i]);
     }
     out += "| " + markdownCode(r->name) + " | " + std::string(r->does) + " | " + example + " |\n";
   }
@@ -230,8 +245,8 @@ std::string manualEntries() {
       out += "after\n.BR \"" + roff(asciiSpelling(x->context), true) + "\" ,\n";
     }
     std::string result;
-    for (const std::string& line : linesOf(x->result)) {
-      if (!result.empty()) result += " / ";
+    for (const std::string& line : shownLines(*x)) {
+      if (!result.empty()) result += line == "…" || result.ends_with("…") ? " " : " / ";
       result += line;
     }
     out += ".B \"" + roff(asciiSpelling(x->source), true) + "\"\nbecomes\n.BR \"" +

@@ -48,10 +48,12 @@ inline std::vector<std::string> splitStatements(std::string_view text) {
 }
 
 struct Translated {
-  std::string lines;     // the TI-89 lines, one per line (without the prologue unless asked)
+  std::string lines;  // the TI-89 lines, one per line (without the prologue and epilogue unless
+                      // asked)
   std::string warnings;  // "LINE: text" each
   std::string notes;
   std::string errors;  // "LINE: text" each
+  std::string prologue;  // what the rules add after the credit comment (where asked for)
 };
 
 inline Translated translateStatements(const std::vector<std::string>& statements, Reading reading,
@@ -69,6 +71,7 @@ inline Translated translateStatements(const std::vector<std::string>& statements
     t.translate(statements[i], static_cast<long>(i) + 1, lines);
   }
   t.finish(lines);
+  if (prologue) t.epilogue(lines);  // the whole program body
   Translated out;
   for (const std::string& line : lines) out.lines += line + "\n";
   for (const Message& m : t.warnings()) {

@@ -23,16 +23,24 @@ const Program kPrograms[] = {
     {"game",
      "ClrHome\n0→S\n5→X\nRepeat K=45\ngetKey→K\nIf K=24 and X>1\nX-1→X\nIf K=26 and X<16\n"
      "X+1→X\nOutput(8,X,\"^\")\nIf K=105:S+1→S\nEnd\nDisp \"SCORE:\",S",
-     "© 89 code by Orvane\nClrIO\n0→s\n5→x\nLoop\ngetKey()→k\nIf k=338 and x>1\nx-1→x\n"
+     "© 89 code by Orvane\nLocal approx83,digits83\n"
+     "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
+     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\nClrIO\n0→s\n5→x\nLoop\ngetKey()→k\nIf "
+     "k=338 and x>1\nx-1→x\n"
      "If k=344 and x<16\nx+1→x\nOutput 56,6*(x-1)+30,\"^\"\nIf k=13\ns+1→s\nIf k=263\nExit\n"
-     "EndLoop\nDisp \"     SCORE:\",s\n"},
+     "EndLoop\nDisp \"     SCORE:\",s\n"
+     "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},
     {"lists and strings",
      "{0→ʟHIST\nFor(I,1,5\nrandInt(1,6→A\naugment(ʟHIST,{A→ʟHIST\nEnd\n"
      "Disp \"LAST:\",ʟHIST(dim(ʟHIST\n\"HELLO\"→Str1\nStr1+\" WORLD\"→Str2\n"
      "Disp sub(Str2,1,5),length(Str2",
-     "© 89 code by Orvane\n{0}→lhist\nFor i,1,5\nrand(6)→a\naugment(lhist,{a})→lhist\nEndFor\n"
+     "© 89 code by Orvane\nLocal approx83,digits83\n"
+     "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
+     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n{0}→lhist\nFor "
+     "i,1,5\nrand(6)→a\naugment(lhist,{a})→lhist\nEndFor\n"
      "Disp \"     LAST:\",lhist[dim(lhist)]\n\"HELLO\"→str1\nstr1&\" WORLD\"→str2\n"
-     "Disp \"     \"&mid(str2,1,5),dim(str2)\n"},
+     "Disp \"     \"&mid(str2,1,5),dim(str2)\n"
+     "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},
     {"graph",
      "AxesOff\nClrDraw\nFor(X,0,94,2\nPxl-On(31,X\nEnd\nLine(0,0,94,62\nText(1,1,\"DONE\"\n"
      "DispGraph",
@@ -42,11 +50,14 @@ const Program kPrograms[] = {
      "0→P\nFor(Q,1,3\nrandInt(2,9→A\nrandInt(2,9→B\nDisp \"WHAT IS\",A,\"TIMES\",B\n"
      "Input N\nIf N=AB:Then\nDisp \"RIGHT\"\nP+1→P\nElse\nDisp \"NO:\",AB\nEnd\nEnd\n"
      "Disp \"POINTS\",P\nIf P=3:Disp \"PERFECT\"",
-     "© 89 code by Orvane\n0→p\nFor q,1,3\nrand(8)+1→a\nrand(8)+1→b\n"
+     "© 89 code by Orvane\nLocal approx83,digits83\n"
+     "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
+     "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n0→p\nFor q,1,3\nrand(8)+1→a\nrand(8)+1→b\n"
      "Disp \"     WHAT IS\",a,\"     TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     "
      "RIGHT\"\np+1→p\n"
      "Else\nDisp \"     NO:\",a*b\nEndIf\nEndFor\nDisp \"     POINTS\",p\nIf p=3\n"
-     "Disp \"     PERFECT\"\n"},
+     "Disp \"     PERFECT\"\n"
+     "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n"},
 };
 
 TEST(TranslationProgramsTest, TypicalProgramsTranslateWhole) {

@@ -107,11 +107,14 @@ TEST(TranslationTest, KeysThroughK83WhereUsedOtherwise) {
   const char* program = "getKey→K\nint(K/10)→R\nIf K=105:Disp R";
   const testing::Translated t = translateText(program, true);
   EXPECT_EQ(t.lines,
-            "© 89 code by Orvane\nLocal k83\nDefine k83(c)=Func\nLocal i,a,b\n"
+            "© 89 code by Orvane\nLocal k83,approx83,digits83\nDefine k83(c)=Func\nLocal i,a,b\n"
             "{338,337,344,340,13,263,257,266,268,269,270,271,272,48,49,50,51,52,53,54,55,56,57}→a\n"
             "{24,25,26,34,105,45,23,22,11,12,13,14,15,102,92,93,94,82,83,84,72,73,74}→b\n"
             "For i,1,dim(a)\nIf c=a[i]\nReturn b[i]\nEndFor\nReturn when(c=0,0,1000+c)\nEndFunc\n"
-            "k83(getKey())→k\nint(k/10)→r\nIf k=105\nDisp r\n");
+            "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
+            "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n"
+            "k83(getKey())→k\nint(k/10)→r\nIf k=105\nDisp r\n"
+            "setMode(\"Exact/Approx\",approx83)\nsetMode(\"Display Digits\",digits83)\n");
   EXPECT_EQ(translateProgramFile(program, true).lines, t.lines);
   // The TI-92 Plus and Voyage 200 number only their arrows otherwise.
   std::string other = t.lines;
@@ -344,9 +347,11 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",      "graph",  "keys",
-                         "conditions", "repeat",   "labels", "text",       "random", "strings",
-                         "disp",       "matrices", "small",  "characters", "names",  "programs"};
+  const char* names[] = {"reading",      "brackets",   "output", "lists",    "graph",
+                         "keys",         "conditions", "repeat", "labels",   "text",
+                         "random",       "strings",    "disp",   "matrices", "small",
+                         "characters",   "squares",    "names",  "programs", "modes",
+                         "start values", "blocks",     "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);
@@ -370,7 +375,7 @@ TEST(TranslationTest, CountsTheStatementsThatNeededTranslating) {
   t.prologue(lines);
   for (const char* s : statements) t.translate(s, 1, lines);
   t.finish(lines);
-  EXPECT_EQ(t.changedStatements(), 3);  // Disp A, If K, AB→C
+  EXPECT_EQ(t.changedStatements(), 4);  // Disp A, If K, Stop (the modes given back), AB→C
 }
 
 }  // namespace

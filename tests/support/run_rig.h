@@ -22,6 +22,7 @@
 #include "base/random.h"
 #include "base/screen.h"
 #include "passes/run_state.h"
+#include "support/memory_drive.h"
 #include "support/screen_log.h"
 #include "support/temp_folder.h"
 #include "support/text_files.h"

@@ -130,4 +130,22 @@ inline std::string libraryGroupOf(const std::vector<std::pair<std::string, std::
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file as the library writes it again after reading it, for the model that `fileName`'s
+// extension names (whatever model the signature read names): so its signature is the library's.
+inline std::string libraryRewriteOf(const std::string& bytes, const std::string& fileName) {
+  initLibrary();
+  TempFolder folder;
+  const std::string path = (folder.path() / fileName).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  const CalcModel model = tifiles_file_get_model(path.c_str());
+  std::unique_ptr<FileContent, decltype(&tifiles_content_delete_regular)> content(
+      tifiles_content_create_regular(model), &tifiles_content_delete_regular);
+  if (tifiles_file_read_regular(path.c_str(), content.get()) != 0) return "";
+  content->model = model;
+  const std::string again = (folder.path() / ("again-" + fileName)).string();
+  if (tifiles_file_write_regular(again.c_str(), content.get(), nullptr) != 0) return "";
+  std::ifstream in(again, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace quorlen::testing

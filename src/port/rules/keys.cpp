@@ -94,9 +94,7 @@ void survey(Translation::State& state, std::span<const Lexeme> x) {
   for (std::size_t i = 0; i < n; ++i) {
     const Lexeme& l = x[i];
     if (l.kind != LexKind::kName) continue;
-    int slot = -1;
-    if (l.code >= code::kLetterA && l.code <= code::kLetterZ) slot = l.code - code::kLetterA;
-    if (l.code == code::kTheta) slot = 26;
+    const int slot = letterSlot(l.code);
     if (slot < 0 && l.code != code::kGetKey) continue;
     bool clean = false;
     if (slot >= 0 && n == 3 && i == 2 && x[1].kind == LexKind::kStore) {

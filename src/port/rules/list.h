@@ -26,5 +26,10 @@
   X(matrices, Matrices)     \
   X(small, Small)           \
   X(characters, Characters) \
+  X(squares, Squares)       \
   X(names, Names)           \
-  X(programs, Programs)
+  X(programs, Programs)     \
+  X(modes, Modes)           \
+  X(startValues, StartValues) \
+  X(blocks, Blocks)         \
+  X(repair, Repair)

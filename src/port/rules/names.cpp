@@ -180,10 +180,7 @@ constexpr RuleExample kExamples[] = {
      {},
      "1: \"round(\" takes 1 or 2 arguments, not 3: the TI-83 Plus stops there with an error; its "
      "arguments are left as written [names]\n"},
-    {"Disp ³√(8)",
-     "Disp ³√(8)\n",
-     {},
-     "1: \"³√(\" is not translated; left as written [names]\n"},
+    {"Disp ³√(8)", "Disp ³√(8)\n", {}, "1: \"³√(\" is not translated; left as written [names]\n"},
     // What the TI-89 has under the same name, and what another rule writes.
     {"ClrDraw:Disp round(A,2),max(A,B)", "ClrDraw\nDisp round(a,2),max(a,b)\n", {}, {}, false},
     {"randInt(1,6)→A", "rand(6)→a\n", {}, {}, false},

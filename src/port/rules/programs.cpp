@@ -41,8 +41,8 @@ void prepare(Context& c) {
     c.warn(RuleId::kPrograms, "prgm" + name + " calls " + ti89 +
                                   "(), a name the TI-89 keeps for itself: convert the program " +
                                   name +
-                                  " with this one into a folder or a group, where it gets a free "
-                                  "name that the calls take");
+                                  " with this one into a group or a folder of program files, where "
+                                  "it gets a free name that the calls take");
   }
 }
 
@@ -53,8 +53,8 @@ constexpr RuleExample kExamples[] = {
      "lcm()\n",
      {},
      "1: prgmLCM calls lcm(), a name the TI-89 keeps for itself: convert the program LCM with "
-     "this one into a folder or a group, where it gets a free name that the calls take "
-     "[programs]\n",
+     "this one into a group or a folder of program files, where it gets a free name that the "
+     "calls take [programs]\n",
      false},
     // must not apply: a program that kept its name
     {"prgmGAME", "game()\n", {}, {}, false, Model::kTi89, "LCM=lcm83"},

@@ -7,7 +7,7 @@ namespace {
 
 bool statement(Context& c) {
   if (c.st.command != code::kRepeat) return false;
-  Block block{code::kRepeat, {}, c.line};
+  Block block{BlockKind::kRepeat, {}, c.line};
   if (!c.st.args.empty()) c.printTo(condition(c, c.st.args[0]), block.condition);
   // Its End writes the test: a part of it left as written is warned of there too.
   block.unread = holdsUnread(c);

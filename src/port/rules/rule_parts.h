@@ -72,4 +72,12 @@ void menuCharacters(Translation::State& s, std::string& line, long number);
 // labels: a TI-89 label, digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
 
+// modes: the lines that give the user's modes back where the program ends, appended to `out`;
+// false when the program changes none.
+bool restoreModes(Translation::State& s, std::vector<std::string>& out);
+
+// repair: whether the statements written so far can run on past the last of them (no Goto,
+// Stop or Return that nothing guards since the last way in).
+bool endReachable(Translation::State& s);
+
 }  // namespace quorlen::port

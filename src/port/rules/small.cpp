@@ -34,7 +34,7 @@ void before(Context& c) {
                  "IS>( and DS<( skip the next statement, which here is a block's; the skip is "
                  "left out");
   } else {
-    c.emitCarried(f.pendingSkipLine, std::move(skip));
+    c.guard(std::move(skip), f.pendingSkipLine);
   }
 }
 

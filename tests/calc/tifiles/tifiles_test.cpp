@@ -130,6 +130,13 @@ TEST(OtherModelsReadBack, TheLibraryReadsEachModelsProgramAndGroupFiles) {
     EXPECT_EQ(back.data, ti89.substr(86, ti89.size() - 88));
     EXPECT_EQ(file.substr(8), ti89.substr(8));
 
+    // The library writes what it read, as a file of the model, in the same bytes but for the
+    // comment.
+    std::string rewritten = testing::libraryRewriteOf(file, c.program);
+    ASSERT_EQ(rewritten.size(), file.size());
+    rewritten.replace(18, 40, 40, '\0');
+    EXPECT_EQ(rewritten, file);
+
     const std::string groupFile = ti89GroupFile(programs, c.model);
     EXPECT_EQ(groupFile.substr(0, 8), c.signature);
     const testing::GroupReadBack group = testing::readBackGroup(groupFile, c.group);

@@ -1,6 +1,7 @@
 // Program files that the convert command writes, read back by the link software's library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -34,10 +35,12 @@ TEST(ConvertedProgramFiles, ReadBackWithTheirNameTypeFolderAndChecksum) {
 // of the TI-89 and of the TI-92 Plus that the library reads, from their text and their .8xp.
 TEST(ConvertedProgramFiles, TranslatedProgramsOfTheFieldReadBack) {
   testing::TempFolder folder;
-  for (const std::string name : {"pictures", "matrix"}) {
+  for (const std::string name : {"pictures", "matrix", "indented", "circle"}) {
     const std::string text = e2e::sourceFile("tests/convert/programs/" + name + ".txt");
+    std::string spaced = text;  // a program file holds no tabs
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
     folder.write(name + ".txt", text);
-    folder.write(name + ".8xp", testing::ti83ProgramFileOf(text));
+    folder.write(name + ".8xp", testing::ti83ProgramFileOf(spaced));
     for (const std::string& source : {name + ".txt", name + ".8xp"}) {
       for (const auto& [target, model] :
            {std::pair{"out.89p", CALC_TI89}, {"out.9xp", CALC_TI92P}}) {

@@ -206,5 +206,36 @@ TEST(ModelFiles, TheTranslationUsesEachModelsScreenAndKeys) {
   }
 }
 
+// A backup of real programs (names the TI-89 keeps, a Goto out of a loop back to its label)
+// into the group file of another model: every program is in it under its free name, and the
+// program that calls the renamed ones calls them by those names.
+TEST(ModelFiles, ABackupWithReservedNamesIntoAVoyage200Group) {
+  testing::TempFolder folder;
+  folder.write("BACKUP.8xg",
+               testing::ti83FileOf(
+                   {programEntry("Disp \"LCM\"", "LCM"), programEntry("Disp \"F\"", "FACTOR"),
+                    programEntry("Lbl A\ngetKey→K\nIf K=25:Goto B\nprgmLCM\nGoto A\nLbl "
+                                 "B\nprgmFACTOR",
+                                 "GAME")}));
+  const HeadlessRun run =
+      runProcess(folder.path(), {QUORLEN_BINARY, "convert", "BACKUP.8xg", "ALL.v2g"}, "",
+                 std::chrono::seconds(60));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const testing::GroupReadBack group =
+      testing::readBackGroup(folder.read("ALL.v2g").value_or(""), "ALL.v2g");
+  EXPECT_EQ(group.model, CALC_V200);
+  ASSERT_EQ(group.status, 0);
+  EXPECT_EQ(group.checksum, group.storedChecksum);
+  ASSERT_EQ(group.ungroupStatus, 0);
+  ASSERT_EQ(group.entries.size(), 3u);
+  EXPECT_EQ(group.entries[0].name, "lcm83");
+  EXPECT_EQ(group.entries[1].name, "factor83");
+  EXPECT_EQ(group.entries[2].name, "game");
+  const std::string game = programText(group.entries[2].data);
+  // The up arrow of the Voyage 200, and the calls by the free names.
+  EXPECT_NE(game.find("If k=338\nGoto b\nlcm83()\nGoto a\nLbl b\nfactor83()\n"), std::string::npos)
+      << game;
+}
+
 }  // namespace
 }  // namespace quorlen::e2e

@@ -1,10 +1,11 @@
+#include "support/memory_drive.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <utility>
 
-#include "base/drive.h"
 #include "base/paths.h"
 
 namespace quorlen {

@@ -1,0 +1,185 @@
+// The exit statuses as the README, the manual page and each --help give them: the same rows,
+// covering every command.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/exit_statuses.h"
+#include "support/child_process.h"
+
+namespace quorlen {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Row = std::tuple<std::string, std::string, std::string>;  // status, of, meaning
+
+std::string fileOfTheRepository(const std::string& path) {
+  std::ifstream in(std::string(QUORLEN_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+// Markup away: backticks, roff's escaped hyphens; a final full stop.
+std::string plain(std::string s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '`') continue;
+    if (s.compare(i, 2, "\\-") == 0) continue;  // the hyphen itself follows
+    out += s[i];
+  }
+  out = trimmed(out);
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+// "of: meaning" as a row of `status`.
+Row split(const std::string& status, const std::string& entry) {
+  const std::size_t colon = entry.find(": ");
+  if (colon == std::string::npos) return {status, "", plain(entry)};
+  return {status, entry.substr(0, colon), plain(entry.substr(colon + 2))};
+}
+
+std::vector<Row> inReadme(const std::string& readme) {
+  std::vector<Row> rows;
+  bool in = false;
+  for (const std::string& line : linesOf(readme)) {
+    if (line == "| exit status | of | meaning |") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    if (!line.starts_with("|")) break;
+    if (line.starts_with("|---")) continue;
+    std::vector<std::string> cells;
+    std::size_t from = 1;
+    for (std::size_t bar; (bar = line.find(" |", from)) != std::string::npos; from = bar + 2) {
+      cells.push_back(trimmed(line.substr(from, bar - from)));
+    }
+    if (cells.size() == 3) rows.emplace_back(cells[0], plain(cells[1]), plain(cells[2]));
+  }
+  return rows;
+}
+
+std::vector<Row> inManualPage(const std::string& page) {
+  std::vector<Row> rows;
+  std::string status, entry;
+  bool in = false;
+  auto done = [&] {
+    if (!entry.empty()) rows.push_back(split(status, trimmed(entry)));
+    entry.clear();
+  };
+  const std::vector<std::string> lines = linesOf(page);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == ".SH EXIT STATUS") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    if (line == ".PP" || line.starts_with(".SH")) {
+      if (!status.empty()) break;
+      continue;
+    }
+    if (line == ".TP" && i + 1 < lines.size() && lines[i + 1].starts_with(".B ")) {
+      done();
+      status = lines[++i].substr(3);
+    } else if (line == ".br") {
+      done();
+    } else if (!status.empty() && !line.starts_with(".")) {
+      entry += " " + line;
+    }
+  }
+  done();
+  return rows;
+}
+
+// After "Exit status:": "  STATUS   of: meaning", the same status again only indented, and a
+// meaning going on deeper still.
+std::vector<Row> inHelp(const std::string& help) {
+  std::vector<Row> rows;
+  std::string status, entry;
+  bool in = false;
+  auto done = [&] {
+    if (!entry.empty()) rows.push_back(split(status, trimmed(entry)));
+    entry.clear();
+  };
+  for (const std::string& line : linesOf(help)) {
+    if (line == "Exit status:") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    if (line.empty()) break;
+    if (line.size() > 11 && line[2] != ' ') {
+      done();
+      status = trimmed(line.substr(2, 9));
+      entry = line.substr(11);
+    } else if (line.size() > 11 && line[11] != ' ') {
+      done();
+      entry = line.substr(11);
+    } else {
+      entry += " " + trimmed(line);
+    }
+  }
+  done();
+  return rows;
+}
+
+std::vector<Row> table(const std::string& command = "") {
+  std::vector<Row> rows;
+  for (const ExitStatusRow& row : exitStatuses()) {
+    if (!command.empty() && row.command != command && row.command != kEveryCommand) continue;
+    rows.emplace_back(std::string(row.status), std::string(row.command), std::string(row.meaning));
+  }
+  return rows;
+}
+
+std::string helpOf(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {QUORLEN_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const e2e::HeadlessRun run = e2e::runProcess(QUORLEN_SOURCE_DIR, argv, "", 20s);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+TEST(ExitStatuses, TheReadmeTheManualPageAndEachHelpSayTheSame) {
+  const std::vector<Row> all = table();
+  // Every command has a row for each status it ends with.
+  for (const char* command : {"quorlen", "quorlen convert", "quorlen check"}) {
+    std::vector<std::string> statuses;
+    for (const Row& row : table(command)) statuses.push_back(std::get<0>(row));
+    const std::vector<std::string> expected =
+        std::string(command) == "quorlen" ? std::vector<std::string>{"0", "1", "2", "64", "128 + n"}
+                                          : std::vector<std::string>{"0", "1", "64", "128 + n"};
+    EXPECT_EQ(statuses, expected) << command;
+  }
+  EXPECT_EQ(inReadme(fileOfTheRepository("README.md")), all);
+  EXPECT_EQ(inManualPage(fileOfTheRepository("docs/quorlen.1")), all);
+  EXPECT_EQ(inHelp(helpOf({"--help"})), all);
+  EXPECT_EQ(inHelp(helpOf({"-h"})), all);
+  EXPECT_EQ(inHelp(helpOf({"convert", "--help"})), table("quorlen convert"));
+  EXPECT_EQ(inHelp(helpOf({"check", "-h"})), table("quorlen check"));
+}
+
+}  // namespace
+}  // namespace quorlen
