@@ -37,12 +37,14 @@ void prepare(Context& c) {
     }
   }
   const std::string ti89 = label(c.st.rest);
-  if (isReservedTi89Name(ti89)) {
-    c.warn(RuleId::kPrograms, "prgm" + name + " calls " + ti89 +
-                                  "(), a name the TI-89 keeps for itself: convert the program " +
-                                  name +
-                                  " with this one into a group or a folder of program files, where "
-                                  "it gets a free name that the calls take");
+  const bool valid = isValidTi89Name(ti89);
+  if (!valid || isReservedTi89Name(ti89)) {
+    c.warn(RuleId::kPrograms,
+           "prgm" + name + " calls " + c.escape(ti89) + "(), " +
+               (valid ? "a name the TI-89 keeps for itself" : "which is no TI-89 name") +
+               ": convert the program " + name +
+               " with this one into a group or a folder of program files, where it gets a free "
+               "name that the calls take");
   }
 }
 
@@ -56,6 +58,14 @@ constexpr RuleExample kExamples[] = {
      "this one into a group or a folder of program files, where it gets a free name that the "
      "calls take [programs]\n",
      false},
+    {"prgmAθB",
+     "aθb()\n",
+     {},
+     "1: prgmAθB calls aθb(), which is no TI-89 name: convert the program AθB with this one "
+     "into a group or a folder of program files, where it gets a free name that the calls take "
+     "[programs]\n",
+     false},
+    {"prgmAθB", "ab()\n", {}, {}, true, Model::kTi89, "AθB=ab"},
     // must not apply: a program that kept its name
     {"prgmGAME", "game()\n", {}, {}, false, Model::kTi89, "LCM=lcm83"},
 };
