@@ -20,6 +20,11 @@ if(QUORLEN_TESTS OR QUORLEN_FUZZ)
   add_executable(difftest ${CMAKE_CURRENT_SOURCE_DIR}/tests/difftest/difftest_main.cpp)
   target_link_libraries(difftest PRIVATE quorlen_difftest)
   quorlen_warnings(difftest)
+  # `difftest-generator [--seconds N] [--seed N] [--count N] [--keep DIR]`: generated programs
+  # through the check, for a time or a count (CI runs it for a minute).
+  add_executable(difftest-generator ${CMAKE_CURRENT_SOURCE_DIR}/tests/difftest/generator_main.cpp)
+  target_link_libraries(difftest-generator PRIVATE quorlen_difftest)
+  quorlen_warnings(difftest-generator)
 endif()
 
 if(QUORLEN_TESTS)

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "base/utf8_text.h"
+
 namespace quorlen {
 
 namespace {
@@ -81,7 +83,9 @@ std::string ErrorReport::erase() const {
   return "\r" + std::string(length, ' ') + "\r";
 }
 
-void ErrorReport::messages(std::string_view text) {
+void ErrorReport::messages(std::string_view message) {
+  // A file name in a message need not be UTF-8; the message is, whatever names it holds.
+  const std::string text = validUtf8(message);
   if (line_.empty()) {
     put(text);
     return;
@@ -98,7 +102,7 @@ void ErrorReport::progress(std::size_t position, std::size_t total, const std::s
   const auto now = std::chrono::steady_clock::now();
   if (!line_.empty() && now - drawn_ < kRedrawEvery) return;
   drawn_ = now;
-  std::string text = progressText(position, total, name, columns_);
+  std::string text = progressText(position, total, validUtf8(name), columns_);
   std::string bytes = "\r" + text;
   const std::size_t length = characters(text);
   const std::size_t before = shownLength_.load();

@@ -25,6 +25,7 @@ class ErrorReport : public CollectionReport {
  public:
   // `fd` is standard error; the progress line shows only when it is a terminal.
   explicit ErrorReport(int fd);
+  // Writes `text` as UTF-8: a byte that is no character (of a file's name) as \xE9.
   void messages(std::string_view text) override;
   void progress(std::size_t position, std::size_t total, const std::string& name) override;
   // Clears the progress line, for the summary or the end.

@@ -80,14 +80,23 @@ std::vector<Row> inReadme(const std::string& readme) {
   return rows;
 }
 
-std::vector<Row> inManualPage(const std::string& page) {
+// The rows of a list of "of: meaning" entries, each under the status last seen.
+struct Entries {
   std::vector<Row> rows;
-  std::string status, entry;
-  bool in = false;
-  auto done = [&] {
+  std::string status;
+  std::string entry;
+  // The entry gathered so far is done.
+  void done() {
     if (!entry.empty()) rows.push_back(split(status, trimmed(entry)));
     entry.clear();
-  };
+  }
+};
+
+std::vector<Row> inManualPage(const std::string& page) {
+  Entries e;
+  std::string& status = e.status;
+  std::string& entry = e.entry;
+  bool in = false;
   const std::vector<std::string> lines = linesOf(page);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -101,28 +110,23 @@ std::vector<Row> inManualPage(const std::string& page) {
       continue;
     }
     if (line == ".TP" && i + 1 < lines.size() && lines[i + 1].starts_with(".B ")) {
-      done();
+      e.done();
       status = lines[++i].substr(3);
     } else if (line == ".br") {
-      done();
+      e.done();
     } else if (!status.empty() && !line.starts_with(".")) {
       entry += " " + line;
     }
   }
-  done();
-  return rows;
+  e.done();
+  return e.rows;
 }
 
 // After "Exit status:": "  STATUS   of: meaning", the same status again only indented, and a
 // meaning going on deeper still.
 std::vector<Row> inHelp(const std::string& help) {
-  std::vector<Row> rows;
-  std::string status, entry;
+  Entries e;
   bool in = false;
-  auto done = [&] {
-    if (!entry.empty()) rows.push_back(split(status, trimmed(entry)));
-    entry.clear();
-  };
   for (const std::string& line : linesOf(help)) {
     if (line == "Exit status:") {
       in = true;
@@ -131,18 +135,18 @@ std::vector<Row> inHelp(const std::string& help) {
     if (!in) continue;
     if (line.empty()) break;
     if (line.size() > 11 && line[2] != ' ') {
-      done();
-      status = trimmed(line.substr(2, 9));
-      entry = line.substr(11);
+      e.done();
+      e.status = trimmed(line.substr(2, 9));
+      e.entry = line.substr(11);
     } else if (line.size() > 11 && line[11] != ' ') {
-      done();
-      entry = line.substr(11);
+      e.done();
+      e.entry = line.substr(11);
     } else {
-      entry += " " + trimmed(line);
+      e.entry += " " + trimmed(line);
     }
   }
-  done();
-  return rows;
+  e.done();
+  return e.rows;
 }
 
 std::vector<Row> table(const std::string& command = "") {

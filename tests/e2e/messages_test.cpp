@@ -106,5 +106,18 @@ TEST(Messages, EveryCharacterOfTheTokenTableIsQuotedWhole) {
   }
 }
 
+// A file whose name is no UTF-8 is named in the messages with its escapes.
+TEST(Messages, AFileNameThatIsNoUtf8IsEscaped) {
+  testing::TempFolder folder;
+  folder.write("caf\xE9.txt",
+               "ClrHome\r\nText(\xE2\x81\xBB"
+               "1,1,1,\"BIG\")\r\n");
+  const HeadlessRun run =
+      runProcess(folder.path(), {QUORLEN_BINARY, "check", "caf\xE9.txt"}, "", 30s);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(firstLineNotText(run.err), "");
+  EXPECT_NE(run.err.find("caf\\xE9.txt:2: warning: "), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace quorlen::e2e

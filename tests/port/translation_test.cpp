@@ -257,6 +257,10 @@ TEST(TranslationTest, BlocksAndIfThen) {
       {"If A=1 Then:Disp 1:End", "If a=1 Then\nDisp 1\nEndIf\n"},
       {"For(I,1,10:While I<5:End:End:ClrHome", "For i,1,10\nWhile i<5\nEndWhile\nEndFor\nClrIO\n"},
       {"If A:Disp 1", "If a≠0\nDisp 1\n"},
+      // An If guards a statement of several lines whole.
+      {"If A:Output(1,12,\"ABCDEFGHIJ\"):Disp 1",
+       "If a≠0 Then\nOutput 0,96,\"ABCDE\"\nOutput 8,30,\"FGHIJ\"\nEndIf\nDisp 1\n"},
+      {"If A:SetUpEditor B", "If a≠0 Then\nIf getType(lb)=\"NONE\"\n{}→lb\nEndIf\n"},
   };
   for (const Case& c : cases) check(c);
 }

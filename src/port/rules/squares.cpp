@@ -71,7 +71,8 @@ void before(Context& c) {
     square.kind = NodeKind::kPostfix;
     square.code = code::kSquare;
     square.type = Type::kNumber;
-    c.e[id] = c.e[c.e.add(std::move(square), kids)];
+    const NodeId squared = c.e.add(std::move(square), kids);
+    c.e[id] = Node(c.e[squared]);  // in its place, so that its parent holds it
     c.note(RuleId::kSquares);
   }
 }

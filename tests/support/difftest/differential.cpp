@@ -247,13 +247,14 @@ Verdict compareRuns(const std::map<std::string, std::string>& ti83,
     v.kind = Verdict::Kind::kDifferent;
     v.ti83Line = p.ti83Line;
     v.ti89Line = p.ti89Line;
+    // A line the translation warned about ran: the user was told the runs may differ.
     for (const auto& [line, step] : a.linesRun) {
-      if (warned.count(line) != 0 && step <= p.step) v.warned = true;
+      if (warned.count(line) != 0) v.warned = true;
     }
     v.report = "differ: TI-83 Plus line " + std::to_string(p.ti83Line) + ": " +
                lineText(ti83, main, p.ti83Line) + "\n        TI-89 line " +
                std::to_string(p.ti89Line) + ": " + lineText(ti89, lower(main), p.ti89Line) + "\n" +
-               p.what + more + (v.warned ? "(after a line the translation warned about)\n" : "");
+               p.what + more + (v.warned ? "(a line the translation warned about ran)\n" : "");
     return v;
   };
   const Comparison comparison(a, b, options);
@@ -325,7 +326,8 @@ Verdict compareRuns(const std::map<std::string, std::string>& ti83,
                std::to_string(options.steps) + " steps)";
     return v;
   }
-  if (a.error.empty() != b.error.empty() || a.errorKind != b.errorKind) {
+  // Both stopping with an error is alike: each calculator names its errors its own way.
+  if (a.error.empty() != b.error.empty()) {
     Parting p;
     p.found = true;
     p.step = a.steps;

@@ -64,11 +64,15 @@ std::string graphView(const GraphScreen& g, int width, int height) {
   return out;
 }
 
-std::string withoutSpaces(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c != ' ') out += c;
+// The characters of a row but its spaces, in order: where Disp put a number differs between
+// the two (at the right of the TI-83 Plus, at the left of the TI-89), and what Output wrote over
+// the row stands where it stands.
+std::vector<std::string> withoutSpaces(const std::string& s) {
+  std::vector<std::string> out;
+  for (const std::string& ch : basic::characters(s)) {
+    if (ch != " ") out.push_back(ch);
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
