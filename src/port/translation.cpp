@@ -166,15 +166,14 @@ void translateParsed(Context& c) {
     if (opensBlockAsWritten(c)) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
-        s.blocks.push_back(Block{BlockKind::kRepeat,
-                                 escapedText(repeatCondition(c.text), s.options.spelling), c.line,
-                                 true});
+        s.blocks.push_back(
+            Block{BlockKind::kRepeat, c.escape(repeatCondition(c.text)), c.line, true});
       } else {
-        c.emit(escapedText(c.text, s.options.spelling));
+        c.emit(c.escape(c.text));
         s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
       }
     } else {
-      c.emit(escapedText(c.text, s.options.spelling));
+      c.emit(c.escape(c.text));
     }
     if (st.tooDeep) {
       s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});

@@ -66,6 +66,13 @@ TEST(DifferentialCheck, TypicalProgramsRunAsTheirTi89Texts) {
       {"tests/basic/programs/graph", ".ti89", ""},
       // The first question only: the second scrolls the screens (see the note of the check).
       {"tests/basic/programs/times", ".ti89", "\"12\"", 8},
+      // Whole programs: the modes, the letters read before a store, the guards over several
+      // lines, an End after a Goto dropped and a block left open closed after a Return.
+      {"tests/convert/whole/temp", ".ti89", ""},
+      {"tests/convert/whole/dice", ".ti89", ""},
+      {"tests/convert/whole/total", ".ti89", ""},
+      {"tests/convert/whole/levels", ".ti89", "45"},
+      {"tests/convert/whole/levels", ".ti89", "105 45"},
   };
   for (const Typical& p : programs) {
     const std::string source = sourceFile(std::string(p.path) + ".txt");

@@ -283,6 +283,16 @@ TEST(TranslationTest, WhatCannotBeReadIsKeptWithAWarning) {
   EXPECT_NE(t.warnings.find("1: cannot read \"A+\"; left as written [reading]"), std::string::npos)
       << t.warnings;
   EXPECT_NE(t.warnings.find("2: the statement cannot be read"), std::string::npos) << t.warnings;
+  // Kept as written in the characters the TI-89 has, so that the program reaches it: 𝑒, the
+  // subscripts and ʟ, whole or in an expression part; ᴇ and ⁻ as the .89p writer writes them.
+  const Case kept[] = {
+      {"Disp 𝑒+L₁(", "Disp ℯ+L1(\n", "1: cannot read \"𝑒+L₁(\"; left as written [reading]\n"},
+      {"Disp Y₁+,ʟAB", "Disp Y1+,lab\n", "1: cannot read \"Y₁+\"; left as written [reading]\n"},
+      {"1ᴇ⁻2+)", "1ᴇ⁻2+)\n",
+       "1: the statement cannot be read as the calculator reads it; left as written: 1ᴇ⁻2+) "
+       "[reading]\n"},
+  };
+  for (const Case& c : kept) check(c);
 }
 
 // A statement nested too deeply is an error on its line, kept as written; the block it opens
