@@ -25,8 +25,8 @@ std::string base(std::string_view name) {
 
 }  // namespace
 
-std::string freeTi89Name(std::string_view name,
-                         const std::function<bool(std::string_view)>& taken) {
+std::string freeTi89Name(std::string_view name, const std::function<bool(std::string_view)>& taken,
+                         FreeNameSearch* search) {
   const std::string stem = base(name);
   auto usable = [&](const std::string& candidate) {
     return isValidTi89Name(candidate) && !isReservedTi89Name(candidate) &&
@@ -36,10 +36,15 @@ std::string freeTi89Name(std::string_view name,
   if (usable(cut)) return cut;
   // "83", then 1, 2, 3 …: a number of up to seven digits leaves a letter of the stem, and there
   // are far more of them than a collection has programs.
-  for (long n = 0; n < kMostNumbers; ++n) {
+  // The numbered names use at most the stem's first 7 characters.
+  long* from = search != nullptr ? &search->next[stem.substr(0, kLongest - 1)] : nullptr;
+  for (long n = from != nullptr ? *from : 0; n < kMostNumbers; ++n) {
     const std::string suffix = n == 0 ? "83" : std::to_string(n);
     const std::string candidate = stem.substr(0, kLongest - suffix.size()) + suffix;
-    if (usable(candidate)) return candidate;
+    if (usable(candidate)) {
+      if (from != nullptr) *from = n + 1;
+      return candidate;
+    }
   }
   throw std::length_error("no free TI-89 name is left for " + std::string(name));
 }

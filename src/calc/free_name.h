@@ -17,8 +17,16 @@ namespace quorlen {
 // crossp3d_text → crossp3d, linehorz → lineho83, 2048 → p2048. The result is a TI-89 name, not
 // kept by the TI-89, for which `taken` (given names in small letters) is false. Pure; throws
 // std::length_error only when `taken` holds all of the millions of names it tries.
+// Where the numbered names of each stem go on, for a caller that asks for many names whose
+// `taken` only grows: the numbers before `next` are passed over, so that a collection of many
+// programs of one stem takes no longer for the last than for the first.
+struct FreeNameSearch {
+  std::map<std::string, long, std::less<>> next;
+};
+
 std::string freeTi89Name(std::string_view name,
-                         const std::function<bool(std::string_view)>& taken = {});
+                         const std::function<bool(std::string_view)>& taken = {},
+                         FreeNameSearch* search = nullptr);
 
 // The programs of a collection that got a free name: the free name by the name that prgm calls
 // them with on the TI-83 Plus, in capitals ("LCM" → "lcm83").

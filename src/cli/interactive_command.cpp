@@ -213,7 +213,13 @@ std::string programAsStarted(const std::string& startedAs, const char* searchPat
   }
   char where[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", where, PATH_MAX);
-  return n > 0 ? shellWord(std::string(where, static_cast<std::size_t>(n))) : shellWord(startedAs);
+  if (n <= 0) return shellWord(startedAs);
+  std::string selfPath(where, static_cast<std::size_t>(n));
+  // A program file replaced while it ran (a new build) is named as the file now there.
+  if (constexpr std::string_view kGone = " (deleted)"; selfPath.ends_with(kGone)) {
+    selfPath.resize(selfPath.size() - kGone.size());
+  }
+  return shellWord(selfPath);
 }
 
 namespace {

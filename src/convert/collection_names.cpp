@@ -83,9 +83,10 @@ void ProgramNames::rename(ProgramPlace& p, const std::string& displayName,
                                          earlier->second + ": this one is not written");
     return;
   }
-  p.variable = freeTi89Name(targetName, [this](std::string_view name) {
-    return expected_.count(name) > 0 || given_.count(name) > 0;
-  });
+  p.variable = freeTi89Name(
+      targetName,
+      [this](std::string_view name) { return expected_.count(name) > 0 || given_.count(name) > 0; },
+      &search_);
   renamedFrom_.emplace(original, displayName + ", which gets " + p.variable);
   if (place_ == TargetPlace::kFolder) {
     p.targetPath = inFolder(targetPath_, p.variable + programExtension_);

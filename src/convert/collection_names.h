@@ -72,6 +72,7 @@ class ProgramNames {
   std::set<std::string, std::less<>> expected_;  // the usable variables of the collection
   std::set<std::string, std::less<>> given_;     // the variables given so far
   ProgramRenames renames_;
+  FreeNameSearch search_;
   std::map<std::string, std::string> renamedFrom_;  // a renamed variable -> the program it is of
   // A free name in place of p.variable, or the error of a second program of its name.
   void rename(ProgramPlace& p, const std::string& displayName, const std::string& targetName);

@@ -1,6 +1,7 @@
 #include "base/utf8_text.h"
 #include "calc/text_symbols.h"
 #include "port/printer.h"
+#include "port/rules/rule_parts.h"
 #include "port/translation_context.h"
 
 namespace quorlen::port {
@@ -32,7 +33,10 @@ void Context::printTo(NodeId id, std::string& to) const {
 }
 
 std::string Context::escape(std::string_view raw) const {
-  return escapedText(raw, state.options.spelling);
+  // Kept as written, in the TI-89's characters, so that the program still reaches it.
+  std::string written(raw);
+  ti89Characters(written);
+  return escapedText(written, state.options.spelling);
 }
 
 std::string_view Context::arrow() const {

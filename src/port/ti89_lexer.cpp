@@ -72,7 +72,10 @@ bool isTi89Constant(std::string_view text) {
 void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
   out.clear();
   std::size_t i = 0;
-  auto starts = [&](std::string_view what) { return s.compare(i, what.size(), what) == 0; };
+  // The first byte decides most: only then are the rest compared.
+  auto starts = [&](std::string_view what) {
+    return i < s.size() && s[i] == what[0] && s.compare(i, what.size(), what) == 0;
+  };
   while (i < s.size()) {
     const char c = s[i];
     Lexeme x;

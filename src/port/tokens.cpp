@@ -212,7 +212,9 @@ TokenCode singleByteSymbol(unsigned char b) {
 }
 
 bool isArrowAt(std::string_view s, std::size_t at) {
-  return storeArrowAt(s, at) != 0;
+  // Byte by byte: this looks at every byte of a string.
+  return s[at] == kStoreArrowByte ||
+         (s[at] == kStoreArrowUtf8[0] && s.substr(at, kStoreArrowUtf8.size()) == kStoreArrowUtf8);
 }
 
 // In typed text, "->" at `at` inside an open string: is it the store arrow?

@@ -166,15 +166,14 @@ void translateParsed(Context& c) {
     if (opensBlockAsWritten(c)) {
       if (st.command == code::kRepeat) {
         c.emit("Loop");
-        s.blocks.push_back(Block{BlockKind::kRepeat,
-                                 escapedText(repeatCondition(c.text), s.options.spelling), c.line,
-                                 true});
+        s.blocks.push_back(
+            Block{BlockKind::kRepeat, c.escape(repeatCondition(c.text)), c.line, true});
       } else {
-        c.emit(escapedText(c.text, s.options.spelling));
+        c.emit(c.escape(c.text));
         s.blocks.push_back(Block{blockKindOf(st.command), {}, c.line});
       }
     } else {
-      c.emit(escapedText(c.text, s.options.spelling));
+      c.emit(c.escape(c.text));
     }
     if (st.tooDeep) {
       s.errors.push_back(Message{c.line, RuleId::kReading, MessageKind::kError, tooDeepText()});
@@ -301,10 +300,16 @@ void Translation::translate(std::string_view statement, long line, std::vector<s
   // DelVar ADelVar B: each one on its own.
   const bool chained = c.st.chainedAt != 0;
   if (chained) {
-    const std::string rest(statement.substr(c.st.chainedAt));
-    const std::string first(statement.substr(0, c.st.chainedAt));
+    // One after the other, not one within the other: a line may chain thousands of them.
     std::vector<long> carried = std::move(s.carried);
-    translate(first, line, out);
+    std::string rest(statement);
+    for (std::size_t at = c.st.chainedAt; at != 0;) {
+      const std::string first = rest.substr(0, at);
+      rest.erase(0, at);
+      translate(first, line, out);  // ends where the chain goes on: no chain of its own
+      Context next(s, rest, line, out);
+      at = readStatement(next) ? next.st.chainedAt : 0;
+    }
     translate(rest, line, out);
     s.carried = std::move(carried);
   } else if (c.st.command == code::kIf && !c.st.hasThen && c.st.ok) {
@@ -344,10 +349,13 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
   State& s = *state_;
   s.carried.clear();
   if (line == "Dialog") closeGuardedMenu(s, out);  // a menu after one an If guarded
-  if (s.pendingIf) {
-    // blocks: the dialog and its jumps are many lines, which the If guards all.
-    s.carried.push_back(s.pendingIfLine);
-    out.push_back(std::move(*s.pendingIf) + " Then");
+  long skipLine = 0;
+  std::optional<std::string> skip = line == "Dialog" ? takeSkip(s, skipLine) : std::nullopt;
+  if (s.pendingIf || skip) {
+    // blocks: the dialog and its jumps are many lines, which the If (or the skip of IS>( or
+    // DS<() guards all.
+    s.carried.push_back(s.pendingIf ? s.pendingIfLine : skipLine);
+    out.push_back(std::move(s.pendingIf ? *s.pendingIf : *skip) + " Then");
     s.pendingIf.reset();
     s.guardedMenu = lineNumber;
     if (s.options.notes) {

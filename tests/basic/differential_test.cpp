@@ -58,14 +58,25 @@ const Typical kKeyed[] = {
     {"tests/convert/programs/quiz", "92 \"5\" 94"},
     {"tests/convert/programs/quiz", "93 ENTER 94"},
     {"tests/basic/programs/game", "26 26 105 26 24 45"},
+    // An End after a Goto dropped and a block left open, closed after a Return.
+    {"tests/convert/whole/levels", "45"},
+    {"tests/convert/whole/guess", "\"50\""},
+    {"tests/convert/whole/guess", "\"50\" \"25\""},
+    {"tests/convert/whole/shop", "92 \"3\" ENTER 94"},
+    {"tests/convert/whole/shop", "93 \"2\" 94"},
+    {"tests/convert/whole/levels", "105 45"},
     // The first question only: the second scrolls the screens (see docs/differential-check.md).
     {"tests/basic/programs/times", "\"12\"", 8},
 };
 
 // Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
-// those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …).
+// those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
+// Also trig.txt: scientific notation and complex numbers.
 bool leftOut(const std::string& name) {
-  return name == "quiz" || name == "times" || name == "matrix";
+  for (const char* out : {"quiz", "times", "guess", "shop", "levels", "matrix", "trig"}) {
+    if (name == out) return true;
+  }
+  return false;
 }
 
 void checkTypical(const std::string& path, const CheckOptions& options, const std::string& name) {
@@ -79,7 +90,8 @@ void checkTypical(const std::string& path, const CheckOptions& options, const st
 TEST(DifferentialCheck, TypicalProgramsRunAsTheirTi89Texts) {
   // Every typical program of the tests, on keys drawn from four seeds.
   int count = 0;
-  for (const char* folder : {"tests/convert/programs", "tests/basic/programs"}) {
+  for (const char* folder :
+       {"tests/convert/programs", "tests/convert/whole", "tests/basic/programs"}) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(QUORLEN_SOURCE_DIR) / folder)) {
       if (entry.path().extension() != ".txt") continue;
@@ -94,7 +106,7 @@ TEST(DifferentialCheck, TypicalProgramsRunAsTheirTi89Texts) {
       }
     }
   }
-  EXPECT_GE(count, 9);
+  EXPECT_GE(count, 13);
   for (const Typical& p : kKeyed) {
     CheckOptions options = withKeys(p.keys);
     options.steps = p.steps;

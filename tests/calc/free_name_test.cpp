@@ -45,13 +45,21 @@ TEST(FreeTi89Name, NeverOneThatIsTaken) {
   EXPECT_EQ(freeTi89Name("LCM", isTaken), "lcm2");
   EXPECT_EQ(freeTi89Name("crossp3d_text", isTaken), "crossp83");  // cut, then 83 in its end
   EXPECT_EQ(freeTi89Name("GAME", isTaken), "game83");
-  // Many programs of one reserved name each get their own, all of at most 8 characters.
-  std::set<std::string> given;
+  // Many programs of one reserved name each get their own, all of at most 8 characters; a
+  // search that goes on where the last one ended gives the same names.
+  std::set<std::string> given, resumed;
+  FreeNameSearch search;
   for (int i = 0; i < 1001; ++i) {
     const std::string free = freeTi89Name(
         "LINEHORZ", [&](std::string_view n) { return given.count(std::string(n)) > 0; });
     ASSERT_TRUE(given.insert(free).second) << free;
     ASSERT_TRUE(isValidTi89Name(free)) << free;
+    // Stems alike in their first 7 characters share their numbered names.
+    const std::string again = freeTi89Name(
+        i % 2 == 0 ? "LINEHORZ" : "LINEHORZ_V2",
+        [&](std::string_view n) { return resumed.count(std::string(n)) > 0; }, &search);
+    ASSERT_EQ(again, free);
+    resumed.insert(again);
   }
   for (const char* n : {"lineho83", "linehor9", "lineho10", "lineh999", "line1000"}) {
     EXPECT_EQ(given.count(n), 1u) << n;

@@ -276,6 +276,26 @@ TEST_F(Modes, TerminalsThatCannotPlaceTheCursorAreRefused) {
   }
 }
 
+// What reaches the terminal after the program has ended is read all the same: the kernel hands
+// the last bytes on in a work of its own, which under load comes well after the program has
+// gone. Here a process of the shell writes after it, as that work would (on a terminal that is
+// no controlling one, which the program's end would hang up).
+TEST_F(Modes, TheLastBytesOnTheTerminalAreReadAfterTheEnd) {
+  PtyProcess::Options options;
+  options.controlling = false;
+  options.term = "dumb";
+  options.shell = "(sleep 0.3; echo late) & exec \"$0\"";
+  auto program = PtyProcess::start(folder.path(), options);
+  ASSERT_TRUE(program);
+  const auto end = program->wait(seconds(20));
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 1);
+  EXPECT_NE(program->output().find("quorlen: cannot use the terminal (TERM=dumb)"),
+            std::string::npos)
+      << program->output();
+  EXPECT_NE(program->output().find("late"), std::string::npos) << program->output();
+}
+
 // On a terminal the cause goes to stderr once the terminal is restored, below the last screen.
 TEST_F(Modes, TheCauseFollowsTheRestoredTerminal) {
   folder.write("bad.txt", "ClrHome\r\nOutput(1,\"X\")\r\n");

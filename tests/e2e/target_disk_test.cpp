@@ -25,6 +25,19 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using quorlen::testing::textFile;
 
+// Built with the sanitizers, whose runtime takes memory and descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const std::string kOld = "the old target\r\n";
 const std::string kGame = textFile({"ClrHome", "For(I,1,3)", "Disp I", "End"});
 
@@ -106,6 +119,7 @@ TEST(TargetDisk, AFolderThatCannotBeReadGetsNoTargetAndSaysSo) {
 
 // With few descriptors some programs fail, and the summary counts exactly the targets replaced.
 TEST(TargetDisk, FewDescriptorsCountWhatTheDiskHolds) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   testing::TempFolder folder;
   fs::create_directory(folder.path() / "out");
   std::vector<std::string> args = {"convert", "-j", "15"};
@@ -229,18 +243,6 @@ TEST(TargetDisk, ASourceThatChangesWhileItIsReadGivesNoTarget) {
     }
   }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A collection holds its programs' texts and little more: long programs are converted on
 // private files, and a group file's programs wait in one, whatever the place.

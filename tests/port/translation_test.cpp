@@ -283,6 +283,16 @@ TEST(TranslationTest, WhatCannotBeReadIsKeptWithAWarning) {
   EXPECT_NE(t.warnings.find("1: cannot read \"A+\"; left as written [reading]"), std::string::npos)
       << t.warnings;
   EXPECT_NE(t.warnings.find("2: the statement cannot be read"), std::string::npos) << t.warnings;
+  // Kept as written in the characters the TI-89 has, so that the program reaches it: 𝑒, the
+  // subscripts and ʟ, whole or in an expression part; ᴇ and ⁻ as the .89p writer writes them.
+  const Case kept[] = {
+      {"Disp 𝑒+L₁(", "Disp ℯ+L1(\n", "1: cannot read \"𝑒+L₁(\"; left as written [reading]\n"},
+      {"Disp Y₁+,ʟAB", "Disp Y1+,lab\n", "1: cannot read \"Y₁+\"; left as written [reading]\n"},
+      {"1ᴇ⁻2+)", "1ᴇ⁻2+)\n",
+       "1: the statement cannot be read as the calculator reads it; left as written: 1ᴇ⁻2+) "
+       "[reading]\n"},
+  };
+  for (const Case& c : kept) check(c);
 }
 
 // A statement nested too deeply is an error on its line, kept as written; the block it opens
@@ -305,41 +315,49 @@ TEST(TranslationTest, StatementNestedTooDeeplyIsAnErrorOnItsLine) {
   EXPECT_EQ(t.lines, "Disp " + fits + "1" + std::string(kMaxNesting - 1, ')') + "\n");
 }
 
+// The program translated on a thread with `stack` bytes of stack, as a collection's workers run.
+testing::Translated translatedOnThread(const std::string& program, std::size_t stack) {
+  struct Work {
+    const std::string& program;
+    testing::Translated out;
+  } work{program, {}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stack);
+  pthread_t thread;
+  const int made = pthread_create(
+      &thread, &attributes,
+      [](void* arg) -> void* {
+        auto* w = static_cast<Work*>(arg);
+        w->out = translateText(w->program);
+        return nullptr;
+      },
+      &work);
+  pthread_attr_destroy(&attributes);
+  if (made != 0 || pthread_join(thread, nullptr) != 0) ADD_FAILURE() << "no thread";
+  return work.out;
+}
+
+std::string repeated(std::string_view s, std::uint32_t n) {
+  std::string out;
+  for (std::uint32_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // The deepest statements the translation reads, translated with every rule's walk over their
 // trees, on a thread with 2 MiB of stack: the least that threads get by default (with no stack
-// limit set), where a collection's workers run.
+// limit set). A line of 4000 chained DelVar's (about the longest a line holds) takes little.
 TEST(TranslationTest, DeepestStatementsFitASmallThreadStack) {
-  auto repeated = [](std::string_view s, std::uint32_t n) {
-    std::string out;
-    for (std::uint32_t i = 0; i < n; ++i) out += s;
-    return out;
-  };
   const std::uint32_t n = kMaxNesting - 1;
-  struct Work {
-    std::string program;
-    testing::Translated out;
-  } work;
-  work.program = "Disp " + repeated("(", n) + "1\nIf " + repeated("not(", n) + "A\nDisp " +
-                 repeated("A+", n) + "1\n" + repeated("{", n) + "1→L₁\nDisp " +
-                 repeated("sin(", n) + "X\nDisp " + repeated("L₁(", n) + "1\nDisp " +
-                 repeated("⁻", n) + "1";
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 2u << 20), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* arg) -> void* {
-                  auto* w = static_cast<Work*>(arg);
-                  w->out = translateText(w->program);
-                  return nullptr;
-                },
-                &work),
-            0);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  EXPECT_EQ(work.out.errors, "");
-  EXPECT_EQ(std::count(work.out.lines.begin(), work.out.lines.end(), '\n'), 7) << work.out.lines;
+  const std::string deepest = "Disp " + repeated("(", n) + "1\nIf " + repeated("not(", n) +
+                              "A\nDisp " + repeated("A+", n) + "1\n" + repeated("{", n) +
+                              "1→L₁\nDisp " + repeated("sin(", n) + "X\nDisp " +
+                              repeated("L₁(", n) + "1\nDisp " + repeated("⁻", n) + "1";
+  const testing::Translated deep = translatedOnThread(deepest, 2u << 20);
+  EXPECT_EQ(deep.errors, "");
+  EXPECT_EQ(std::count(deep.lines.begin(), deep.lines.end(), '\n'), 7);
+  const testing::Translated chain = translatedOnThread(repeated("DelVar A", 4000), 256u << 10);
+  EXPECT_TRUE(chain.lines == repeated("0→a\n", 4000)) << chain.lines.substr(0, 80);
 }
 
 TEST(TranslationTest, NotesNameTheirRules) {

@@ -22,17 +22,20 @@ constexpr Mark kMarks[] = {
 // In a string, the characters of the TI-83 Plus (of its tokens too, which a string shows as their
 // text) that the TI-89 writes otherwise: first those it has as another character, then those it
 // has not, for which the nearest plain spelling stands.
-constexpr Mark kSameCharacters[] = {
-    {"\xF0\x9D\x91\x92", "\xE2\x84\xAF"},      // 𝑒 -> ℯ
+// These four the .89p writer writes as the TI-89's own characters too.
+constexpr Mark kWriterCharacters[] = {
     {"\xF0\x9D\x91\x96", "\xF0\x9D\x92\x8A"},  // 𝑖 -> 𝒊
     {"\xE1\xB4\x87", "\xF0\x9D\x96\xA4"},      // ᴇ -> 𝖤
     {"\xE2\x96\xBA", "\xE2\x96\xB8"},          // ► -> ▸
-    {"\xE2\x97\x84", "\xE2\x97\x82"},          // ◄ -> ◂
     {"\xE2\x81\xBB", "\xE2\x88\x92"},          // ⁻ -> −
-    {"\xE1\xB5\x80", "\xE2\x8A\xBA"},          // ᵀ -> ⊺
-    {"\xCE\xBC", "\xC2\xB5"},                  // μ -> µ
-    {"\xF0\x9F\xA1\x81", "\xE2\x86\x91"},      // 🡁 -> ↑
-    {"\xF0\x9F\xA0\xBF", "\xE2\x86\x93"},      // 🠿 -> ↓
+};
+constexpr Mark kSameCharacters[] = {
+    {"\xF0\x9D\x91\x92", "\xE2\x84\xAF"},  // 𝑒 -> ℯ
+    {"\xE2\x97\x84", "\xE2\x97\x82"},      // ◄ -> ◂
+    {"\xE1\xB5\x80", "\xE2\x8A\xBA"},      // ᵀ -> ⊺
+    {"\xCE\xBC", "\xC2\xB5"},              // μ -> µ
+    {"\xF0\x9F\xA1\x81", "\xE2\x86\x91"},  // 🡁 -> ↑
+    {"\xF0\x9F\xA0\xBF", "\xE2\x86\x93"},  // 🠿 -> ↓
 };
 constexpr Mark kNearestSpellings[] = {
     {"\xE2\x82\x80", "0"},
@@ -110,6 +113,11 @@ NodeId rewrite(Context& c, NodeId id) {
     case NodeKind::kCall:
       if (n.code == code::kTenPower && n.text.empty()) c.note(RuleId::kCharacters);
       break;
+    case NodeKind::kRaw:
+      // Kept as written, with a warning of its own: in the TI-89's characters, so that the
+      // program still reaches the calculator.
+      ti89Characters(n.text);
+      break;
     case NodeKind::kString: {
       if (replaceAll(n.text, kMarks)) c.note(RuleId::kCharacters);
       if (stringCharacters(c.state, n.text, c.line)) c.note(RuleId::kCharacters);
@@ -177,22 +185,24 @@ constexpr TokenCode kTokens[] = {code::kDms, code::kDec, code::kFrac, code::kXRo
 
 }  // namespace unit
 
-bool stringCharacters(Translation::State& s, std::string& text, long line) {
-  using unit::kNearestSpellings;
-  using unit::kSameCharacters;
-  using unit::replaceAll;
+bool ti89Characters(std::string& text) {
   if (std::all_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) == 0; })) {
     return false;
   }
+  unit::replaceAll(text, unit::kSameCharacters);
+  return unit::replaceAll(text, unit::kNearestSpellings);
+}
+
+bool stringCharacters(Translation::State& s, std::string& text, long line) {
   const std::string before = text;
-  bool changed = replaceAll(text, kSameCharacters);
-  if (replaceAll(text, kNearestSpellings)) {
-    changed = true;
+  unit::replaceAll(text, unit::kWriterCharacters);
+  const bool nearest = ti89Characters(text);
+  if (nearest) {
     s.warnings.push_back(
         Message{line, RuleId::kCharacters, MessageKind::kWarning,
                 "\"" + before + "\" holds characters the TI-89 has not: written \"" + text + "\""});
   }
-  return changed;
+  return text != before;
 }
 
 void menuCharacters(Translation::State& s, std::string& line, long number) {

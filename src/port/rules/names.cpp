@@ -81,27 +81,32 @@ void check(Context& c, TokenCode token, std::vector<TokenCode>& warned) {
                               : quoted + " is not translated; left as written");
 }
 
+// Every token of an expression (what could not be read is kept as written, with its warning).
+void checkTree(Context& c, NodeId id, std::vector<TokenCode>& warned) {
+  const Node& n = c.e[id];
+  for (std::size_t k = 0; k < n.count; ++k) checkTree(c, c.e.child(id, k), warned);
+  if (n.code == 0) return;
+  if (n.kind != NodeKind::kCall && n.kind != NodeKind::kName && n.kind != NodeKind::kPostfix) {
+    return;
+  }
+  check(c, n.code, warned);
+  const Ti83Token* row = ti83PlusRow(n.code);
+  if (n.kind == NodeKind::kCall && row != nullptr && row->isFunction() &&
+      !row->takesArguments(n.count)) {
+    c.warn(RuleId::kNames, "\"" + std::string(row->text) + "\" takes " + argumentCounts(*row) +
+                               ", not " + std::to_string(n.count) +
+                               ": the TI-83 Plus stops there with an error; its arguments are "
+                               "left as written");
+  }
+}
+
 // Before any rule rewrites the statement: its command and every token of its expressions.
 void before(Context& c) {
   if (!c.st.ok) return;
   std::vector<TokenCode> warned;
   if (c.st.command != 0) check(c, c.st.command, warned);
-  for (NodeId id = 0; id < c.e.size(); ++id) {
-    const Node& n = c.e[id];
-    if (n.code == 0) continue;
-    if (n.kind != NodeKind::kCall && n.kind != NodeKind::kName && n.kind != NodeKind::kPostfix) {
-      continue;
-    }
-    check(c, n.code, warned);
-    const Ti83Token* row = ti83PlusRow(n.code);
-    if (n.kind == NodeKind::kCall && row != nullptr && row->isFunction() &&
-        !row->takesArguments(n.count)) {
-      c.warn(RuleId::kNames, "\"" + std::string(row->text) + "\" takes " + argumentCounts(*row) +
-                                 ", not " + std::to_string(n.count) +
-                                 ": the TI-83 Plus stops there with an error; its arguments "
-                                 "are left as written");
-    }
-  }
+  for (NodeId arg : c.st.args) checkTree(c, arg, warned);
+  if (c.st.target) checkTree(c, *c.st.target, warned);
 }
 
 // The name that the printer writes for a call of the token by itself.

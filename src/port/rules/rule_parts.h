@@ -66,11 +66,19 @@ NodeId value(Context& c, NodeId id);
 // otherwise; a warning where one it has not became its nearest plain spelling. True when the
 // text changed.
 bool stringCharacters(Translation::State& s, std::string& text, long line);
+// The same without a warning, for text kept as written (which has its own warning), save the
+// characters that the .89p writer writes as the TI-89's own (ᴇ, 𝑖, ►, ⁻); true when a character
+// the TI-89 has not got its nearest plain spelling.
+bool ti89Characters(std::string& text);
 // The same for each string of a line of a menu's dialog.
 void menuCharacters(Translation::State& s, std::string& line, long number);
 
 // labels: a TI-89 label, digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
+
+// small: the If that IS>( or DS<( waits to put before the next statement, taken (with the line
+// of the IS>( or DS<(), for a statement the translation writes itself (a menu).
+std::optional<std::string> takeSkip(Translation::State& s, long& line);
 
 // modes: the lines that give the user's modes back where the program ends, appended to `out`;
 // false when the program changes none.
