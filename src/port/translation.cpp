@@ -349,10 +349,13 @@ void Translation::menuLine(std::string_view line, long lineNumber, std::vector<s
   State& s = *state_;
   s.carried.clear();
   if (line == "Dialog") closeGuardedMenu(s, out);  // a menu after one an If guarded
-  if (s.pendingIf) {
-    // blocks: the dialog and its jumps are many lines, which the If guards all.
-    s.carried.push_back(s.pendingIfLine);
-    out.push_back(std::move(*s.pendingIf) + " Then");
+  long skipLine = 0;
+  std::optional<std::string> skip = line == "Dialog" ? takeSkip(s, skipLine) : std::nullopt;
+  if (s.pendingIf || skip) {
+    // blocks: the dialog and its jumps are many lines, which the If (or the skip of IS>( or
+    // DS<() guards all.
+    s.carried.push_back(s.pendingIf ? s.pendingIfLine : skipLine);
+    out.push_back(std::move(s.pendingIf ? *s.pendingIf : *skip) + " Then");
     s.pendingIf.reset();
     s.guardedMenu = lineNumber;
     if (s.options.notes) {

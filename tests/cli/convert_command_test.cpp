@@ -409,21 +409,32 @@ TEST(ConvertCommand, OnlyRegularFilesAreReadOrReplaced) {
   EXPECT_FALSE(folder.exists("OUT.txt"));
 }
 
-// The new target gets the old one's owner (where the system lets us give it) and its mode.
+// The new target gets the old one's owner (where the system lets us give it) and its mode. Root
+// gives the old target another owner and group; anyone else one of their other groups, where
+// they have one, so that the test runs for every user.
 TEST(ConvertCommand, ReplacedTargetKeepsItsOwnerAndMode) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
+  const bool root = ::geteuid() == 0;
+  uid_t owner = root ? 4321 : ::geteuid();
+  gid_t group = root ? 4322 : ::getegid();
+  if (!root) {
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i) {
+      if (groups[i] != ::getegid()) group = groups[i];
+    }
+  }
   testing::TempFolder folder;
   folder.write("GAME.txt", kGame);
   for (const char* target : {"OUT.txt", "out.89p"}) {
     folder.write(target, "old\r\n");
     const std::string path = (folder.path() / target).string();
-    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_EQ(convert(folder, {"GAME.txt", target}).status, 0);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 4321u) << target;
-    EXPECT_EQ(info.st_gid, 4322u) << target;
+    EXPECT_EQ(info.st_uid, owner) << target;
+    EXPECT_EQ(info.st_gid, group) << target;
     EXPECT_EQ(info.st_mode & 07777, 0640u) << target;
     EXPECT_NE(folder.read(target), "old\r\n");
   }

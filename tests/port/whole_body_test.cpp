@@ -165,3 +165,26 @@ TEST(WholeBodyTest, AnIfBeforeAMenuGuardsTheWholeDialog) {
 
 }  // namespace
 }  // namespace quorlen::port
+
+namespace quorlen::port {
+namespace {
+
+// The skip of IS>( guards the whole menu after it too, and nothing after the menu.
+TEST(WholeBodyTest, TheSkipOfIsGreaterGuardsTheWholeDialog) {
+  const std::string menu = "Menu(\"M\",\"ONE\",1)";
+  Translation t(TranslationOptions{Reading::kText, Spelling::kCharacters, true});
+  for (const char* s : {"IS>(A,5)", menu.c_str(), "Lbl 1"}) t.survey(s);
+  std::vector<std::string> lines;
+  t.translate("IS>(A,5)", 1, lines);
+  for (const std::string& line : buildMenu(menu, 1)) t.menuLine(line, 2, lines);
+  t.translate("Lbl 1", 3, lines);
+  EXPECT_EQ(t.carriedLines(), (std::vector<long>{2}));  // the EndIf is the menu's
+  t.finish(lines);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"a+1→a", "If a≤5 Then", "Dialog", "Title \"M\"", "Text \"\"",
+                                      "DropDown \"Please Select:\",{\"ONE\"},MS", "Text \"\"",
+                                      "EndDlog", "If MS= 1 ", "Goto lbl1", "EndIf", "Lbl lbl1"}));
+}
+
+}  // namespace
+}  // namespace quorlen::port

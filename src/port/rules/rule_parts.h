@@ -76,6 +76,10 @@ void menuCharacters(Translation::State& s, std::string& line, long number);
 // labels: a TI-89 label, digits first get "lbl", letters small.
 std::string label(std::string_view ti83);
 
+// small: the If that IS>( or DS<( waits to put before the next statement, taken (with the line
+// of the IS>( or DS<(), for a statement the translation writes itself (a menu).
+std::optional<std::string> takeSkip(Translation::State& s, long& line);
+
 // modes: the lines that give the user's modes back where the program ends, appended to `out`;
 // false when the program changes none.
 bool restoreModes(Translation::State& s, std::vector<std::string>& out);

@@ -157,3 +157,15 @@ extern const Rule small{
 };
 
 }  // namespace quorlen::port::unit
+
+namespace quorlen::port {
+
+std::optional<std::string> takeSkip(Translation::State& s, long& line) {
+  auto& f = unit::facts(s);
+  std::optional<std::string> skip = std::move(f.pendingSkip);
+  f.pendingSkip.reset();
+  line = f.pendingSkipLine;
+  return skip;
+}
+
+}  // namespace quorlen::port
