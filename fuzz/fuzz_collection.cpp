@@ -49,14 +49,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-  static const fs::path path = [] {
+// A fresh folder for one run, removed with everything in it when the run is over.
+class Folder {
+ public:
+  Folder() {
     char name[] = "/tmp/fuzz_collection.XXXXXX";
     if (::mkdtemp(name) == nullptr) std::abort();
-    return fs::path(name);
-  }();
-  return path;
-}
+    path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 // Ends the fuzzer when one run of the command line takes longer than a minute: libFuzzer's own
 // timer is stopped meanwhile, since its alarm is a signal the command line takes as a stop.
@@ -157,11 +168,11 @@ struct Outcome {
 // 2 error), which are closed; everything is put back afterwards.
 Outcome run(const std::map<std::string, std::string>& sources, const std::vector<std::string>& args,
             unsigned closed, unsigned descriptors = 0) {
-  const fs::path work = folder() / "run";
-  fs::remove_all(work);
+  const Folder folder;
+  const fs::path work = folder.path() / "run";
   fs::create_directories(work / "out");
   for (const auto& [name, bytes] : sources) std::ofstream(work / name, std::ios::binary) << bytes;
-  const fs::path errors = folder() / "stderr";
+  const fs::path errors = folder.path() / "stderr";
   std::fflush(stdout);
   std::fflush(stderr);
   int saved[3];
