@@ -11,6 +11,7 @@
 
 #include "base/file_names.h"
 #include "base/paths.h"
+#include "base/utf8_text.h"
 #include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
@@ -104,7 +105,7 @@ constexpr const char* kHelp =
     "                                      as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), usageLine().c_str());
+  std::fprintf(stderr, "quorlen convert: %s\n%s", validUtf8(text).c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -180,7 +181,7 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     plan.place = TargetPlace::kFolder;
     plan.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
   } else if (target.ends_with('/')) {
-    std::fprintf(stderr, "%s: error: no such folder\n", target.c_str());
+    std::fprintf(stderr, "%s: error: no such folder\n", validUtf8(target).c_str());
     return kFailed;
   } else if (isGroupExtension(kind)) {
     if (arguments.to == "txt")
@@ -236,7 +237,7 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
         !S_ISLNK(existing.st_mode)) {
-      std::fprintf(stderr, "%s: error: not a regular file\n", target.c_str());
+      std::fprintf(stderr, "%s: error: not a regular file\n", validUtf8(target).c_str());
       return kFailed;
     }
   }

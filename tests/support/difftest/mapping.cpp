@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace quorlen::difftest {
 namespace {
@@ -94,13 +95,40 @@ Row parseRow(const std::string& line) {
 
 }  // namespace
 
+// A character of the TI-83 Plus as the TI-89 shows it where it has none of its own (the
+// translation's characters rule writes these in strings).
+const std::string& ti89Glyph(const std::string& ch) {
+  static const std::map<std::string, std::string> glyphs = {
+      {"\xF0\x9D\x91\x92", "\xE2\x84\xAF"},  // 𝑒 → ℯ
+      {"\xCB\xA3", "x"},                     // ˣ
+      {"\xCC\x84", "\xC2\xAF"},              // the bar of x̄ → ¯
+      {"\xE2\x82\x80", "0"},
+      {"\xE2\x82\x81", "1"},
+      {"\xE2\x82\x82", "2"},
+      {"\xE2\x82\x83", "3"},
+      {"\xE2\x82\x84", "4"},
+      {"\xE2\x82\x85", "5"},
+      {"\xE2\x82\x86", "6"},
+      {"\xE2\x82\x87", "7"},
+      {"\xE2\x82\x88", "8"},
+      {"\xE2\x82\x89", "9"}};
+  const auto found = glyphs.find(ch);
+  return found == glyphs.end() ? ch : found->second;
+}
+
+std::string ti89Glyphs(const std::string& text) {
+  std::string out;
+  for (const std::string& ch : basic::characters(text)) out += ti89Glyph(ch);
+  return out;
+}
+
 std::string ti83View(const basic::Machine& m) {
-  if (m.graphShown) return graphView(m.graph, 95, 63);
+  if (m.graphShown) return ti89Glyphs(graphView(m.graph, 95, 63));
   std::string out = "H\n";
   for (int r = 0; r < HomeScreen::kRows; ++r) {
     out += static_cast<char>(m.home.kind(r));
     out += '|';
-    for (int c = 0; c < HomeScreen::kColumns; ++c) out += m.home.cell(r, c);
+    for (int c = 0; c < HomeScreen::kColumns; ++c) out += ti89Glyph(m.home.cell(r, c));
     out += "|\n";
   }
   return out;
@@ -253,7 +281,7 @@ bool sameValue(const basic::Value& a, const basic::Value& b) {
     return std::fabs(a.number - b.number) <= 1e-12 * scale;
   }
   if (a.kind != b.kind) return false;
-  if (a.kind == K::kString) return a.text == b.text;
+  if (a.kind == K::kString) return ti89Glyphs(a.text) == b.text;
   if (a.kind == K::kList || a.kind == K::kMatrix) {
     if (a.items.size() != b.items.size() || a.columns != b.columns) return false;
     for (std::size_t i = 0; i < a.items.size(); ++i) {
