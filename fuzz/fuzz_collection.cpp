@@ -6,13 +6,14 @@
 // The first byte: bit 0 a group file target (else a folder), bit 1 --exact, bit 2 check instead of
 // convert, bit 3 standard input as one more source, bits 4-6 close standard input, output and
 // error, bit 7 the programs are sent as program files. The second: in its low four bits, how
-// many descriptors the closed run may open beyond those open (0: as many as it likes). The
-// rest: programs separated by byte 0x1E.
+// many descriptors the closed run may open beyond those open (0: as many as it likes); bit 4,
+// the second program file's variable has no name. The rest: programs separated by byte 0x1E.
 //
 // Checked: closed descriptors change nothing that the run does (its status, the files of the
 // folder byte for byte, its messages when standard error stays open); standard input closed as a
 // source is an error (status 1) and converts nothing from it; with few descriptors, the last
-// line's count of programs converted into a folder is the count of files in it; and the run
+// line's count of programs converted into a folder is the count of files in it; no target is a
+// hidden file (a variable without a name gets a name to be seen by); and the run
 // leaves the process as
 // it found it (its descriptors, its signal mask and its threads; what it does to the handling of
 // signals, which a real process keeps to its end, is put back here).
@@ -245,7 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name += ".txt";
     if ((flags & 128) != 0) {
       try {
-        bytes = quorlen::testing::ti83ProgramFileOf(text);
+        // Its variable is named as its file, or not at all.
+        const bool nameless = (data[1] & 16) != 0 && n == 1;
+        bytes = quorlen::testing::ti83ProgramFile(quorlen::testing::ti83TokensOf(text), 0x05,
+                                                  nameless ? "" : "P" + std::to_string(n));
         name.replace(name.size() - 4, 4, ".8xp");
       } catch (const std::invalid_argument&) {
       }
@@ -293,6 +297,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(open.status == shut.status);
     FUZZ_CHECK(open.files == shut.files);
     if ((closed & 4) == 0) FUZZ_CHECK(open.messages == shut.messages);
+  }
+
+  // Every target has a name to be seen by: none is hidden, none is only an extension.
+  for (const Outcome* o : {&open, &shut}) {
+    for (const auto& [path, bytes] : o->files) {
+      const fs::path file(path);
+      FUZZ_CHECK(!file.filename().string().starts_with("."));
+    }
   }
 
   sigset_t maskAfter;
