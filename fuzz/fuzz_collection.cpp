@@ -5,11 +5,16 @@
 //
 // The first byte: bit 0 a group file target (else a folder), bit 1 --exact, bit 2 check instead of
 // convert, bit 3 standard input as one more source, bits 4-6 close standard input, output and
-// error, bit 7 the programs are sent as program files. The rest: programs separated by byte 0x1E.
+// error, bit 7 the programs are sent as program files. The second: in its low four bits, how
+// many descriptors the closed run may open beyond those open (0: as many as it likes); bit 4,
+// the second program file's variable has no name. The rest: programs separated by byte 0x1E.
 //
 // Checked: closed descriptors change nothing that the run does (its status, the files of the
 // folder byte for byte, its messages when standard error stays open); standard input closed as a
-// source is an error (status 1) and converts nothing from it; and the run leaves the process as
+// source is an error (status 1) and converts nothing from it; with few descriptors, the last
+// line's count of programs converted into a folder is the count of files in it; no target is a
+// hidden file (a variable without a name gets a name to be seen by); and the run
+// leaves the process as
 // it found it (its descriptors, its signal mask and its threads; what it does to the handling of
 // signals, which a real process keeps to its end, is put back here).
 #include <dirent.h>
@@ -17,10 +22,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,14 +50,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-  static const fs::path path = [] {
+// A fresh folder for one run, removed with everything in it when the run is over.
+class Folder {
+ public:
+  Folder() {
     char name[] = "/tmp/fuzz_collection.XXXXXX";
     if (::mkdtemp(name) == nullptr) std::abort();
-    return fs::path(name);
-  }();
-  return path;
-}
+    path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 // Ends the fuzzer when one run of the command line takes longer than a minute: libFuzzer's own
 // timer is stopped meanwhile, since its alarm is a signal the command line takes as a stop.
@@ -150,12 +168,12 @@ struct Outcome {
 // standard output and error on files, except the descriptors in `closed` (bit 0 input, 1 output,
 // 2 error), which are closed; everything is put back afterwards.
 Outcome run(const std::map<std::string, std::string>& sources, const std::vector<std::string>& args,
-            unsigned closed) {
-  const fs::path work = folder() / "run";
-  fs::remove_all(work);
+            unsigned closed, unsigned descriptors = 0) {
+  const Folder folder;
+  const fs::path work = folder.path() / "run";
   fs::create_directories(work / "out");
   for (const auto& [name, bytes] : sources) std::ofstream(work / name, std::ios::binary) << bytes;
-  const fs::path errors = folder() / "stderr";
+  const fs::path errors = folder.path() / "stderr";
   std::fflush(stdout);
   std::fflush(stderr);
   int saved[3];
@@ -177,9 +195,22 @@ Outcome run(const std::map<std::string, std::string>& sources, const std::vector
   Outcome o;
   {
     const ProcessState state;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (descriptors != 0) {
+      // Above the highest descriptor open now (the saved standard ones included).
+      int highest = 0;
+      for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        highest = std::max(highest, std::atoi(e.path().filename().c_str()));
+      }
+      rlimit few = files;
+      few.rlim_cur = static_cast<rlim_t>(highest) + 1 + descriptors;
+      ::setrlimit(RLIMIT_NOFILE, &few);
+    }
     watchdog().arm();
     o.status = quorlen::runCommandLine("quorlen", args);
     watchdog().disarm();
+    ::setrlimit(RLIMIT_NOFILE, &files);
   }
   std::fflush(stdout);
   std::fflush(stderr);
@@ -196,9 +227,10 @@ Outcome run(const std::map<std::string, std::string>& sources, const std::vector
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2 || size > 4096) return 0;
+  if (size < 3 || size > 4096) return 0;
   const unsigned flags = data[0];
-  const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const unsigned spare = data[1] & 15;
+  const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
   std::map<std::string, std::string> sources;
   std::vector<std::string> args = {(flags & 4) != 0 ? "check" : "convert"};
   if ((flags & 2) != 0) args.push_back("--exact");
@@ -214,7 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name += ".txt";
     if ((flags & 128) != 0) {
       try {
-        bytes = quorlen::testing::ti83ProgramFileOf(text);
+        // Its variable is named as its file, or not at all.
+        const bool nameless = (data[1] & 16) != 0 && n == 1;
+        bytes = quorlen::testing::ti83ProgramFile(quorlen::testing::ti83TokensOf(text), 0x05,
+                                                  nameless ? "" : "P" + std::to_string(n));
         name.replace(name.size() - 4, 4, ".8xp");
       } catch (const std::invalid_argument&) {
       }
@@ -235,9 +270,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> closedArgs = args;
   if (fromInput) closedArgs.insert(closedArgs.end() - ((flags & 4) == 0 ? 1 : 0), "-");
   const Outcome open = run(sources, args, 0);
-  const Outcome shut = run(sources, closedArgs, closed);
+  const Outcome shut = run(sources, closedArgs, closed, spare);
 
-  if (fromInput && (closed & 1) != 0) {
+  const bool intoFolder = (flags & 5) == 0;
+  if (spare != 0) {
+    // Whatever failed for want of descriptors, the count says what the folder holds.
+    const std::string& m = shut.messages;
+    const std::size_t last = m.rfind('\n', m.size() < 2 ? 0 : m.size() - 2);
+    const std::string line = m.substr(last == std::string::npos ? 0 : last + 1);
+    const std::size_t at = line.find(" programs: ");
+    if (intoFolder && (closed & 4) == 0 && at != std::string::npos) {
+      const long converted = std::atol(line.c_str() + at + 11);
+      long inFolder = 0;
+      for (const auto& [name, bytes] : shut.files) inFolder += name.starts_with("out/");
+      if (converted != inFolder) std::fprintf(stderr, "%s%ld in the folder\n", m.c_str(), inFolder);
+      FUZZ_CHECK(converted == inFolder);
+    }
+  } else if (fromInput && (closed & 1) != 0) {
     // Standard input closed is no program: an error for it, the others as without it.
     FUZZ_CHECK(shut.status == 1);
   } else if (!fromInput) {
@@ -248,6 +297,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(open.status == shut.status);
     FUZZ_CHECK(open.files == shut.files);
     if ((closed & 4) == 0) FUZZ_CHECK(open.messages == shut.messages);
+  }
+
+  // Every target has a name to be seen by: none is hidden, none is only an extension.
+  for (const Outcome* o : {&open, &shut}) {
+    for (const auto& [path, bytes] : o->files) {
+      const fs::path file(path);
+      FUZZ_CHECK(!file.filename().string().starts_with("."));
+    }
   }
 
   sigset_t maskAfter;

@@ -46,6 +46,14 @@ std::string validUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    // A run of ASCII goes as it is, at once.
+    std::size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(text, i, ascii - i);
+      i = ascii;
+      continue;
+    }
     const std::size_t length = characterLength(text, i);
     const auto b = static_cast<unsigned char>(text[i]);
     if (length == 1 && b >= 0x80) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/utf8_text.h"
 #include "cli/collection_arguments.h"
 #include "cli/exit_statuses.h"
 #include "cli/host_collection.h"
@@ -46,7 +47,7 @@ constexpr const char* kHelp =
     "Example: quorlen check *.8xp\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen check: %s\n%s", text.c_str(), usageLine().c_str());
+  std::fprintf(stderr, "quorlen check: %s\n%s", validUtf8(text).c_str(), usageLine().c_str());
   return kUsage;
 }
 

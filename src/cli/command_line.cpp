@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/errors.h"
+#include "base/utf8_text.h"
 #include "cli/check_command.h"
 #include "cli/collection_arguments.h"
 #include "cli/convert_command.h"
@@ -98,9 +99,10 @@ int runInvocation(const std::vector<std::string>& args, const ProcessStart& star
     case Invocation::Kind::kVersion:
       return print(stdout, versionText(), 0);
     case Invocation::Kind::kUsageError:
-      return print(stderr,
-                   "quorlen: unexpected argument: " + args[0] + "\n" + usageText(commands()),
-                   kExitUsage);
+      return print(
+          stderr,
+          "quorlen: unexpected argument: " + validUtf8(args[0]) + "\n" + usageText(commands()),
+          kExitUsage);
     case Invocation::Kind::kCommand:
       return invocation.command->run(invocation.args, start);
     case Invocation::Kind::kInteractive:

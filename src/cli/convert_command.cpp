@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "base/file_names.h"
+#include "base/paths.h"
+#include "base/utf8_text.h"
 #include "calc/free_name.h"
 #include "calc/ti89_program.h"
 #include "cli/collection_arguments.h"
@@ -103,7 +105,7 @@ constexpr const char* kHelp =
     "                                      as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen convert: %s\n%s", text.c_str(), usageLine().c_str());
+  std::fprintf(stderr, "quorlen convert: %s\n%s", validUtf8(text).c_str(), usageLine().c_str());
   return kUsage;
 }
 
@@ -113,21 +115,6 @@ std::string lowered(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-std::string_view fileName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// From the last dot, when the dot is not the name's first byte.
-std::string_view extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
-}
-
-std::string_view stem(std::string_view name) {
-  return name.substr(0, name.size() - extension(name).size());
 }
 
 bool isFolder(const std::string& path) {
@@ -161,7 +148,7 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     return usageError("--name names the program on standard input: give - as a SOURCE");
   }
   const bool several = plan.sources.size() > 1;
-  const std::string kind = lowered(extension(fileName(target)));
+  const std::string kind = lowered(nameExtension(pathName(target)));
   const bool folder = target != "-" && isFolder(target);
 
   // The model: --model, the program file --to names and TARGET's extension, where given, agree.
@@ -194,7 +181,7 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     plan.place = TargetPlace::kFolder;
     plan.kind = arguments.to == "txt" ? TargetKind::kText : TargetKind::kTi89Program;
   } else if (target.ends_with('/')) {
-    std::fprintf(stderr, "%s: error: no such folder\n", target.c_str());
+    std::fprintf(stderr, "%s: error: no such folder\n", validUtf8(target).c_str());
     return kFailed;
   } else if (isGroupExtension(kind)) {
     if (arguments.to == "txt")
@@ -206,8 +193,8 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
         "with several SOURCEs, TARGET must be a folder or a group file (.89g, "
         ".9xg, .v2g)");
   } else if (kind == ".txt" || byTarget) {
-    if (!workFileName(fileName(target)).empty()) {
-      return usageError(std::string(fileName(target)) +
+    if (!workFileName(pathName(target)).empty()) {
+      return usageError(std::string(pathName(target)) +
                         " is a work file of the interactive run: name another TARGET");
     }
     if (arguments.to && "." + *arguments.to != kind) {
@@ -217,13 +204,13 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     plan.kind = byTarget ? TargetKind::kTi89Program : TargetKind::kText;
     // The program's variable: the name given for it, else the target's name.
     const std::string variable =
-        lowered(arguments.name ? std::string_view(*arguments.name) : stem(fileName(target)));
+        lowered(arguments.name ? std::string_view(*arguments.name) : nameStem(pathName(target)));
     // The name that would do, in the target's folder and with its extension.
     const auto suggestion = [&] {
       if (arguments.name) return "--name " + freeTi89Name(variable);
-      const std::string_view file = fileName(target);
+      const std::string_view file = pathName(target);
       return std::string(target.substr(0, target.size() - file.size())) + freeTi89Name(variable) +
-             std::string(extension(file));
+             std::string(nameExtension(file));
     };
     if (byTarget && !isValidTi89Name(variable)) {
       return usageError("\"" + variable +
@@ -250,7 +237,7 @@ int convert(const CollectionArguments& arguments, const ProcessStart& start) {
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
         !S_ISLNK(existing.st_mode)) {
-      std::fprintf(stderr, "%s: error: not a regular file\n", target.c_str());
+      std::fprintf(stderr, "%s: error: not a regular file\n", validUtf8(target).c_str());
       return kFailed;
     }
   }

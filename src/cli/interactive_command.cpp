@@ -27,6 +27,7 @@
 #include "base/keys.h"
 #include "base/random.h"
 #include "base/stop.h"
+#include "base/utf8_text.h"
 #include "calc/program_file_drive.h"
 #include "calc/ti83_program.h"
 #include "convert/exact_warnings.h"
@@ -252,7 +253,7 @@ std::string translationHint(const RunState& state, Channels& channels, Drive& ho
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "quorlen: %s\n", message.c_str());
+  std::fprintf(stderr, "quorlen: %s\n", validUtf8(message).c_str());
   return kExitFailed;
 }
 

@@ -43,54 +43,74 @@ void expectSameAsWritten(const std::string& source, const std::string& ti89,
                                                    << translated.report;
 }
 
+// Keys for a typical program that the seeds' keys would not take through it, or that keep its
+// screen within the rows both calculators scroll alike.
 struct Typical {
-  const char* path;     // without .txt
-  const char* written;  // the hand-written TI-89 text, beside it
-  const char* keys;     // "" for keys drawn from seeds 1 to 4
+  const char* path;  // without .txt; the hand-written TI-89 text is beside it as .ti89
+  const char* keys;
   long steps = 20000;
 };
 
+const Typical kKeyed[] = {
+    {"tests/convert/programs/catch", "RIGHT RIGHT 105 LEFT NONE 105 45"},
+    {"tests/convert/programs/greet", "\"BOB\""},
+    // START, an answer, QUIT; then HELP and QUIT: within the 8 rows of the TI-83 Plus
+    {"tests/convert/programs/quiz", "92 \"5\" 94"},
+    {"tests/convert/programs/quiz", "93 ENTER 94"},
+    {"tests/basic/programs/game", "26 26 105 26 24 45"},
+    // An End after a Goto dropped and a block left open, closed after a Return.
+    {"tests/convert/whole/levels", "45"},
+    {"tests/convert/whole/guess", "\"50\""},
+    {"tests/convert/whole/guess", "\"50\" \"25\""},
+    {"tests/convert/whole/shop", "92 \"3\" ENTER 94"},
+    {"tests/convert/whole/shop", "93 \"2\" 94"},
+    {"tests/convert/whole/levels", "105 45"},
+    // The first question only: the second scrolls the screens (see docs/differential-check.md).
+    {"tests/basic/programs/times", "\"12\"", 8},
+};
+
+// Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
+// those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
+// Also trig.txt: scientific notation and complex numbers.
+bool leftOut(const std::string& name) {
+  for (const char* out : {"quiz", "times", "guess", "shop", "levels", "matrix", "trig"}) {
+    if (name == out) return true;
+  }
+  return false;
+}
+
+void checkTypical(const std::string& path, const CheckOptions& options, const std::string& name) {
+  const std::string source = sourceFile(path + ".txt");
+  const std::string ti89 = sourceFile(path + ".ti89");
+  ASSERT_FALSE(source.empty()) << path;
+  ASSERT_FALSE(ti89.empty()) << path << ".ti89";
+  expectSameAsWritten(source, ti89, options, name);
+}
+
 TEST(DifferentialCheck, TypicalProgramsRunAsTheirTi89Texts) {
-  const Typical programs[] = {
-      {"tests/convert/programs/catch", ".ti89", ""},
-      {"tests/convert/programs/catch", ".ti89", "RIGHT RIGHT 105 LEFT NONE 105 45"},
-      {"tests/convert/programs/greet", ".ti89", "\"BOB\""},
-      {"tests/convert/programs/stats", ".ti89", ""},
-      {"tests/convert/programs/draw", ".ti89", ""},
-      // START, an answer, QUIT; then HELP and QUIT: within the 8 rows of the TI-83 Plus
-      {"tests/convert/programs/quiz", ".ti89", "92 \"5\" 94"},
-      {"tests/convert/programs/quiz", ".ti89", "93 ENTER 94"},
-      {"tests/basic/programs/game", ".ti89", ""},
-      {"tests/basic/programs/game", ".ti89", "26 26 105 26 24 45"},
-      {"tests/basic/programs/lists", ".ti89", ""},
-      {"tests/basic/programs/graph", ".ti89", ""},
-      // The first question only: the second scrolls the screens (see the note of the check).
-      {"tests/basic/programs/times", ".ti89", "\"12\"", 8},
-      // Whole programs: the modes, the letters read before a store, the guards over several
-      // lines, an End after a Goto dropped and a block left open closed after a Return.
-      {"tests/convert/whole/temp", ".ti89", ""},
-      {"tests/convert/whole/dice", ".ti89", ""},
-      {"tests/convert/whole/total", ".ti89", ""},
-      {"tests/convert/whole/levels", ".ti89", "45"},
-      {"tests/convert/whole/levels", ".ti89", "105 45"},
-  };
-  for (const Typical& p : programs) {
-    const std::string source = sourceFile(std::string(p.path) + ".txt");
-    const std::string ti89 = sourceFile(std::string(p.path) + p.written);
-    ASSERT_FALSE(source.empty()) << p.path;
-    if (std::string(p.keys).empty()) {
+  // Every typical program of the tests, on keys drawn from four seeds.
+  int count = 0;
+  for (const char* folder :
+       {"tests/convert/programs", "tests/convert/whole", "tests/basic/programs"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QUORLEN_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".txt") continue;
+      const std::string name = entry.path().stem().string();
+      ++count;
+      if (leftOut(name)) continue;
       for (std::uint64_t seed = 1; seed <= 4; ++seed) {
         CheckOptions options;
         options.seed = seed;
-        options.steps = p.steps;
-        expectSameAsWritten(source, ti89, options,
-                            std::string(p.path) + " seed " + std::to_string(seed));
+        checkTypical(std::string(folder) + "/" + name, options,
+                     name + " seed " + std::to_string(seed));
       }
-    } else {
-      CheckOptions options = withKeys(p.keys);
-      options.steps = p.steps;
-      expectSameAsWritten(source, ti89, options, std::string(p.path) + " keys " + p.keys);
     }
+  }
+  EXPECT_GE(count, 13);
+  for (const Typical& p : kKeyed) {
+    CheckOptions options = withKeys(p.keys);
+    options.steps = p.steps;
+    checkTypical(p.path, options, std::string(p.path) + " keys " + p.keys);
   }
 }
 

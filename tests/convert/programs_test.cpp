@@ -56,7 +56,10 @@ class TypicalProgram : public ::testing::TestWithParam<Typical> {
     text = sourceFile(from + ".txt");
     expected = crlf(sourceFile(from + ".ti89"));
     folder.write(name + ".txt", text);
-    folder.write(name + ".8xp", quorlen::testing::ti83ProgramFileOf(text));
+    // A program file indents with spaces where the typed text has tabs.
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+    folder.write(name + ".8xp", quorlen::testing::ti83ProgramFileOf(spaced));
   }
 
   std::string name;
@@ -102,8 +105,8 @@ TEST_P(TypicalProgram, ExactIsTheInteractiveRunsConversion) {
 }
 
 // Whole programs as the field writes them, in whole/: they jump out of loops, leave an End after
-// a Goto and blocks open, guard statements that become several lines, read letters before they
-// store them and set the calculator's modes.
+// a Goto and blocks open, are indented with tabs, guard statements that become several lines,
+// read letters before they store them and set the calculator's modes.
 //
 // What the rules of a whole program write, as these programs show it:
 // - modes. A program that shows a number (Disp, Output(, Text(, Pause of anything but a

@@ -117,6 +117,18 @@ TEST(Messages, AFileNameThatIsNoUtf8IsEscaped) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(firstLineNotText(run.err), "");
   EXPECT_NE(run.err.find("caf\\xE9.txt:2: warning: "), std::string::npos) << run.err;
+  // So are the usage errors and the messages of the command line.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"caf\xE9"},
+                                             {"convert", "gone\xE9.txt", "OUT.txt"},
+                                             {"convert", "x.txt", "no\xE9/"}}) {
+    std::vector<std::string> argv = {QUORLEN_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const HeadlessRun wrong = runProcess(folder.path(), argv, "", 30s);
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_EQ(firstLineNotText(wrong.err), "") << args.back();
+    EXPECT_NE(wrong.err.find("\\xE9"), std::string::npos) << wrong.err;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // software's library reads back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -20,7 +21,9 @@ TEST(WholeProgramFiles, BecomeTi89ProgramFilesTheLibraryReadsBack) {
     SCOPED_TRACE(name);
     testing::TempFolder folder;
     const std::string text = e2e::sourceFile(std::string("tests/convert/whole/") + name + ".txt");
-    folder.write("GAME.8xp", testing::ti83ProgramFileOf(text));
+    std::string spaced = text;  // a program file indents with spaces
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+    folder.write("GAME.8xp", testing::ti83ProgramFileOf(spaced));
     for (const auto& [file, model] : {std::pair{"game.89p", CALC_TI89}, {"game.9xp", CALC_TI92P}}) {
       SCOPED_TRACE(file);
       const e2e::HeadlessRun run =

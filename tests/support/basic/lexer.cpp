@@ -30,6 +30,8 @@ struct Ti83Texts {
   Ti83Texts() {
     for (const Ti83Token& t : ti83Tokens()) {
       if (t.text.empty()) continue;
+      // Statistics results this interpreter does not have: R² typed is R and ².
+      if (t.text == "R\xC2\xB2" || t.text == "r\xC2\xB2") continue;
       texts.insert(t.text);
       longest = std::max(longest, t.text.size());
     }
@@ -134,7 +136,7 @@ std::vector<Token> lexTi83(std::string_view line) {
   bool statementStart = true;
   while (at < line.size()) {
     const char c = line[at];
-    if (c == ' ' && statementStart) {
+    if ((c == ' ' || c == '\t') && statementStart) {  // indentation
       ++at;
       continue;
     }

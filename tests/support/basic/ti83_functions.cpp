@@ -49,6 +49,7 @@ Value callTi83(Machine& m, const Expr& e) {
     return Value::num(m.readKey(Snapshot::Why::kKey));
   }
   if (w == "rand") return Value::num(m.random());
+  if (w == "\xCF\x80") return Value::num(3.14159265358979323846);  // π
   std::vector<Value> args;
   for (const Expr& a : e.args) args.push_back(m.eval(a));
   const std::string shared = sharedName(w);

@@ -71,7 +71,11 @@ std::string menuText(const basic::MenuView& m) {
 
 bool sameSnapshot(const Snapshot& a, const Snapshot& b, bool strict) {
   if (a.why != b.why) return false;
-  if (a.why == Snapshot::Why::kMenu) return a.menu == b.menu;
+  if (a.why == Snapshot::Why::kMenu) {
+    basic::MenuView shown{ti89Glyphs(a.menu.title), {}};
+    for (const std::string& item : a.menu.items) shown.items.push_back(ti89Glyphs(item));
+    return shown == b.menu;
+  }
   return sameView(a.view, b.view, strict);
 }
 

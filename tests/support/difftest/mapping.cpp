@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace quorlen::difftest {
 namespace {
@@ -94,13 +95,40 @@ Row parseRow(const std::string& line) {
 
 }  // namespace
 
+// A character of the TI-83 Plus as the TI-89 shows it where it has none of its own (the
+// translation's characters rule writes these in strings).
+const std::string& ti89Glyph(const std::string& ch) {
+  static const std::map<std::string, std::string> glyphs = {
+      {"\xF0\x9D\x91\x92", "\xE2\x84\xAF"},  // 𝑒 → ℯ
+      {"\xCB\xA3", "x"},                     // ˣ
+      {"\xCC\x84", "\xC2\xAF"},              // the bar of x̄ → ¯
+      {"\xE2\x82\x80", "0"},
+      {"\xE2\x82\x81", "1"},
+      {"\xE2\x82\x82", "2"},
+      {"\xE2\x82\x83", "3"},
+      {"\xE2\x82\x84", "4"},
+      {"\xE2\x82\x85", "5"},
+      {"\xE2\x82\x86", "6"},
+      {"\xE2\x82\x87", "7"},
+      {"\xE2\x82\x88", "8"},
+      {"\xE2\x82\x89", "9"}};
+  const auto found = glyphs.find(ch);
+  return found == glyphs.end() ? ch : found->second;
+}
+
+std::string ti89Glyphs(const std::string& text) {
+  std::string out;
+  for (const std::string& ch : basic::characters(text)) out += ti89Glyph(ch);
+  return out;
+}
+
 std::string ti83View(const basic::Machine& m) {
-  if (m.graphShown) return graphView(m.graph, 95, 63);
+  if (m.graphShown) return ti89Glyphs(graphView(m.graph, 95, 63));
   std::string out = "H\n";
   for (int r = 0; r < HomeScreen::kRows; ++r) {
     out += static_cast<char>(m.home.kind(r));
     out += '|';
-    for (int c = 0; c < HomeScreen::kColumns; ++c) out += m.home.cell(r, c);
+    for (int c = 0; c < HomeScreen::kColumns; ++c) out += ti89Glyph(m.home.cell(r, c));
     out += "|\n";
   }
   return out;
@@ -109,31 +137,33 @@ std::string ti83View(const basic::Machine& m) {
 std::string ti89View(const basic::Machine& m) {
   if (m.graphShown) return graphView(m.graph, 95, 63);
   std::string out = "H\n";
+  const auto& glyphs = m.io.glyphs();
   for (int r = 0; r < HomeScreen::kRows; ++r) {
     const int y = 8 * r;
     out += static_cast<char>(m.io.kind(y));
     out += '|';
-    std::string extra;
-    for (int c = 0; c < HomeScreen::kColumns; ++c) {
-      const std::string& g = m.io.glyph(y, 6 * c + 30);
-      out += g.empty() ? " " : g;
-    }
-    // Any other glyph in the row's band: not where a cell of the TI-83 Plus would be.
-    for (int x = 0; x < IoScreen::kWidth; ++x) {
-      for (int yy = y; yy < y + 8; ++yy) {
-        const std::string& g = m.io.glyph(yy, x);
-        if (g.empty()) continue;
-        if (yy == y && x >= 30 && (x - 30) % 6 == 0 && (x - 30) / 6 < HomeScreen::kColumns)
-          continue;
-        extra += g;
+    std::vector<std::string> cells(HomeScreen::kColumns, " ");
+    // Any other glyph in the row's band: not where a cell of the TI-83 Plus would be; by x.
+    std::vector<std::pair<std::pair<int, int>, std::string>> extra;
+    for (auto at = glyphs.lower_bound({y, 0}); at != glyphs.end() && at->first.first < y + 8;
+         ++at) {
+      const int gy = at->first.first, x = at->first.second;
+      if (gy == y && x >= 30 && (x - 30) % 6 == 0 && (x - 30) / 6 < HomeScreen::kColumns) {
+        cells[static_cast<std::size_t>((x - 30) / 6)] = at->second;
+      } else {
+        extra.push_back({{x, gy}, at->second});
       }
     }
-    out += "|" + extra + "\n";
+    std::sort(extra.begin(), extra.end());
+    for (const std::string& c : cells) out += c;
+    out += "|";
+    for (const auto& e : extra) out += e.second;
+    out += "\n";
   }
   // Below the last row of the TI-83 Plus.
   std::string below;
-  for (int y = 8 * HomeScreen::kRows; y < IoScreen::kHeight; ++y) {
-    for (int x = 0; x < IoScreen::kWidth; ++x) below += m.io.glyph(y, x);
+  for (auto at = glyphs.lower_bound({8 * HomeScreen::kRows, 0}); at != glyphs.end(); ++at) {
+    below += at->second;
   }
   if (!below.empty()) out += "below the rows: " + below + "\n";
   return out;
@@ -253,7 +283,7 @@ bool sameValue(const basic::Value& a, const basic::Value& b) {
     return std::fabs(a.number - b.number) <= 1e-12 * scale;
   }
   if (a.kind != b.kind) return false;
-  if (a.kind == K::kString) return a.text == b.text;
+  if (a.kind == K::kString) return ti89Glyphs(a.text) == b.text;
   if (a.kind == K::kList || a.kind == K::kMatrix) {
     if (a.items.size() != b.items.size() || a.columns != b.columns) return false;
     for (std::size_t i = 0; i < a.items.size(); ++i) {

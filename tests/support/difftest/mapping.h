@@ -29,6 +29,9 @@ std::string ti89Name(const std::string& ti83Name);
 // real that was never stored is 0.
 bool sameValue(const basic::Value& ti83, const basic::Value& ti89);
 
+// A TI-83 Plus text in the characters the TI-89 shows for it.
+std::string ti89Glyphs(const std::string& text);
+
 // The rows of a view for a reader.
 std::vector<std::string> viewRows(const std::string& view);
 

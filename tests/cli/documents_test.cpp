@@ -1,7 +1,9 @@
-// The exit statuses as the README, the manual page and each --help give them: the same rows,
-// covering every command.
+// What the README and the manual page say of the command line is what the program says: the
+// usage of each command, and the exit statuses as each --help gives them, covering every
+// command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/exit_statuses.h"
 #include "support/child_process.h"
 
@@ -183,6 +186,68 @@ TEST(ExitStatuses, TheReadmeTheManualPageAndEachHelpSayTheSame) {
   EXPECT_EQ(inHelp(helpOf({"-h"})), all);
   EXPECT_EQ(inHelp(helpOf({"convert", "--help"})), table("quorlen convert"));
   EXPECT_EQ(inHelp(helpOf({"check", "-h"})), table("quorlen check"));
+}
+
+// The SYNOPSIS of the manual page as text, a line for each of its lines ended by .br: the words
+// of each macro line without their fonts, an alternating macro's words run together.
+std::vector<std::string> synopsis(const std::string& page) {
+  std::vector<std::string> out;
+  std::string line;
+  bool in = false;
+  for (const std::string& roff : linesOf(page)) {
+    if (roff == ".SH SYNOPSIS") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    if (roff.starts_with(".SH")) break;
+    if (roff == ".br") {
+      out.push_back(trimmed(line));
+      line.clear();
+      continue;
+    }
+    const std::size_t space = roff.find(' ');
+    const std::string macro = roff.substr(0, space);
+    std::string words = space == std::string::npos ? "" : roff.substr(space + 1);
+    std::string text;
+    const bool alternating = macro == ".RB" || macro == ".BR" || macro == ".IR" || macro == ".RI";
+    bool quoted = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words.compare(i, 2, "\\-") == 0) continue;
+      if (words[i] == '"') {
+        quoted = !quoted;
+      } else if (words[i] == ' ' && alternating && !quoted) {
+        continue;
+      } else {
+        text += words[i];
+      }
+    }
+    line += (line.empty() ? "" : " ") + text;
+  }
+  if (!trimmed(line).empty()) out.push_back(trimmed(line));
+  return out;
+}
+
+// The usage line of each command as the program gives it, on one line.
+std::vector<std::string> usageLinesOfTheProgram() {
+  std::vector<std::string> lines;
+  for (const Command& command : commands()) {
+    std::string line = "quorlen " + std::string(command.name);
+    for (const std::string& word : command.arguments) line += " " + word;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Usage, TheReadmeAndTheManualPageShowEachCommandAsTheProgramDoes) {
+  const std::string readme = fileOfTheRepository("README.md");
+  const std::vector<std::string> page = synopsis(fileOfTheRepository("docs/quorlen.1"));
+  for (const std::string& usage : usageLinesOfTheProgram()) {
+    EXPECT_NE(readme.find("\n" + usage + "\n"), std::string::npos) << usage;
+    EXPECT_NE(std::find(page.begin(), page.end(), usage), page.end())
+        << usage << "\n"
+        << ::testing::PrintToString(page);
+  }
 }
 
 }  // namespace
