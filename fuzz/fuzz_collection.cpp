@@ -6,13 +6,14 @@
 // The first byte: bit 0 a group file target (else a folder), bit 1 --exact, bit 2 check instead of
 // convert, bit 3 standard input as one more source, bits 4-6 close standard input, output and
 // error, bit 7 the programs are sent as program files. The second: in its low four bits, how
-// many descriptors the closed run may open beyond those open (0: as many as it likes). The
-// rest: programs separated by byte 0x1E.
+// many descriptors the closed run may open beyond those open (0: as many as it likes); bit 4,
+// the second program file's variable has no name. The rest: programs separated by byte 0x1E.
 //
 // Checked: closed descriptors change nothing that the run does (its status, the files of the
 // folder byte for byte, its messages when standard error stays open); standard input closed as a
 // source is an error (status 1) and converts nothing from it; with few descriptors, the last
-// line's count of programs converted into a folder is the count of files in it; and the run
+// line's count of programs converted into a folder is the count of files in it; no target is a
+// hidden file (a variable without a name gets a name to be seen by); and the run
 // leaves the process as
 // it found it (its descriptors, its signal mask and its threads; what it does to the handling of
 // signals, which a real process keeps to its end, is put back here).
@@ -49,14 +50,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-  static const fs::path path = [] {
+// A fresh folder for one run, removed with everything in it when the run is over.
+class Folder {
+ public:
+  Folder() {
     char name[] = "/tmp/fuzz_collection.XXXXXX";
     if (::mkdtemp(name) == nullptr) std::abort();
-    return fs::path(name);
-  }();
-  return path;
-}
+    path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 // Ends the fuzzer when one run of the command line takes longer than a minute: libFuzzer's own
 // timer is stopped meanwhile, since its alarm is a signal the command line takes as a stop.
@@ -157,11 +169,11 @@ struct Outcome {
 // 2 error), which are closed; everything is put back afterwards.
 Outcome run(const std::map<std::string, std::string>& sources, const std::vector<std::string>& args,
             unsigned closed, unsigned descriptors = 0) {
-  const fs::path work = folder() / "run";
-  fs::remove_all(work);
+  const Folder folder;
+  const fs::path work = folder.path() / "run";
   fs::create_directories(work / "out");
   for (const auto& [name, bytes] : sources) std::ofstream(work / name, std::ios::binary) << bytes;
-  const fs::path errors = folder() / "stderr";
+  const fs::path errors = folder.path() / "stderr";
   std::fflush(stdout);
   std::fflush(stderr);
   int saved[3];
@@ -234,7 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name += ".txt";
     if ((flags & 128) != 0) {
       try {
-        bytes = quorlen::testing::ti83ProgramFileOf(text);
+        // Its variable is named as its file, or not at all.
+        const bool nameless = (data[1] & 16) != 0 && n == 1;
+        bytes = quorlen::testing::ti83ProgramFile(quorlen::testing::ti83TokensOf(text), 0x05,
+                                                  nameless ? "" : "P" + std::to_string(n));
         name.replace(name.size() - 4, 4, ".8xp");
       } catch (const std::invalid_argument&) {
       }
@@ -282,6 +297,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(open.status == shut.status);
     FUZZ_CHECK(open.files == shut.files);
     if ((closed & 4) == 0) FUZZ_CHECK(open.messages == shut.messages);
+  }
+
+  // Every target has a name to be seen by: none is hidden, none is only an extension.
+  for (const Outcome* o : {&open, &shut}) {
+    for (const auto& [path, bytes] : o->files) {
+      const fs::path file(path);
+      FUZZ_CHECK(!file.filename().string().starts_with("."));
+    }
   }
 
   sigset_t maskAfter;
