@@ -178,8 +178,7 @@ TEST(TranslationTest, Random) {
       {"randInt(A,B)→C", "rand(b-a+1)+a-1→c\n"},
       {"rand→A", "rand()→a\n"},
       {"rand(5)→L₁", "seq(rand(),i,1,5)→l1\n"},
-      {"randInt(1,6,3)→L₁", "randInt(1,6,3)→l1\n",
-       "1: randInt( with a count has no TI-89 form here; write seq(rand(…),…) [random]\n"},
+      {"randInt(1,6,3)→L₁", "seq(rand(6),i83,1,3)→l1\n"},
       {"randInt(1,getKey)→A", "randInt(1,k83(getKey()))→a\n",
        "1: randInt( whose bounds hold rand or getKey cannot be rewritten without reading them "
        "twice [random]\n"},
@@ -369,10 +368,11 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",    "brackets", "output", "lists",        "graph",   "keys",
-                         "conditions", "repeat",   "labels", "text",         "random",  "strings",
-                         "disp",       "matrices", "small",  "characters",   "squares", "window",
-                         "names",      "programs", "modes",  "start values", "blocks",  "repair"};
+  const char* names[] = {
+      "reading",  "brackets",   "output",       "lists",      "functions", "statistics", "graph",
+      "keys",     "conditions", "repeat",       "labels",     "text",      "random",     "strings",
+      "disp",     "matrices",   "small",        "characters", "squares",   "window",     "names",
+      "programs", "modes",      "start values", "blocks",     "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

@@ -14,6 +14,8 @@
   X(brackets, Brackets)     \
   X(output, Output)         \
   X(lists, Lists)           \
+  X(functions, Functions)   \
+  X(statistics, Statistics) \
   X(graph, Graph)           \
   X(keys, Keys)             \
   X(conditions, Conditions) \
