@@ -60,6 +60,7 @@ Type callType(const Expression& e, NodeId call) {
     case code::kSub:
       return Type::kString;
     case code::kNot:
+    case code::kPxlTest:  // 1 or 0 on the TI-83 Plus, true or false on the TI-89
       return Type::kBoolean;
     case 0x23:   /* seq( */
     case 0xBB29: /* cumSum( */

@@ -29,6 +29,7 @@
   X(small, Small)           \
   X(characters, Characters) \
   X(squares, Squares)       \
+  X(window, Window)         \
   X(names, Names)           \
   X(programs, Programs)     \
   X(modes, Modes)           \
