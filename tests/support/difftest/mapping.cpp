@@ -246,7 +246,8 @@ std::vector<std::string> viewRows(const std::string& view) {
 }
 
 std::string ti89Name(const std::string& name) {
-  if (name == "Ans" || name == "Xmin" || name == "Xmax" || name == "Ymin" || name == "Ymax") {
+  if (name == "Ans" || name == "Xmin" || name == "Xmax" || name == "Ymin" || name == "Ymax" ||
+      name == "\xCE\x94X" || name == "\xCE\x94Y") {
     return "";
   }
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
