@@ -227,6 +227,23 @@ void checkName(std::string_view name) {
   if (std::optional<std::string> problem = ti89NameProblem(name)) throw CalcFileError(*problem);
 }
 
+// The programs of one group: each a valid name the TI-89 does not keep, no name twice, and no more
+// of them than a group file counts.
+void checkGroupNames(const std::vector<std::string>& names) {
+  std::set<std::string_view> seen;
+  for (const std::string& name : names) {
+    checkName(name);
+    if (!seen.insert(name).second) {
+      throw CalcFileError("two programs are named " + name +
+                          ": a TI-89 folder holds one variable of a name");
+    }
+  }
+  if (names.size() > kMaxTi89GroupPrograms) {
+    throw CalcFileError("more than " + std::to_string(kMaxTi89GroupPrograms) +
+                        " programs for one TI-89 group file");
+  }
+}
+
 // The variable's data object: its length, the text, and the trailer of a program kept as text
 // ("parse before running").
 std::string programObject(const Text& text) {
@@ -307,18 +324,7 @@ std::string ti89GroupHead(const std::vector<std::string>& names,
   if (names.empty() || names.size() != entrySizes.size()) {
     throw std::invalid_argument("a group file needs a program, and the size of each");
   }
-  std::set<std::string_view> seen;
-  for (const std::string& name : names) {
-    checkName(name);
-    if (!seen.insert(name).second) {
-      throw CalcFileError("two programs are named " + name +
-                          ": a TI-89 folder holds one variable of a name");
-    }
-  }
-  if (names.size() > kMaxTi89GroupPrograms) {
-    throw CalcFileError("more than " + std::to_string(kMaxTi89GroupPrograms) +
-                        " programs for one TI-89 group file");
-  }
+  checkGroupNames(names);
   // The table of entries (the folder first, counting the programs after it), the file's size and
   // the mark; then each program as four zero bytes, its object and its checksum.
   const std::size_t entries = names.size() + 1;
@@ -362,10 +368,9 @@ std::string_view ti89GroupEntry(std::string_view programFile) {
 std::string ti89GroupFile(const std::vector<Ti89Program>& programs, Model model) {
   if (programs.empty()) throw std::invalid_argument("a group file needs a program");
   std::vector<std::string> names;
-  for (const Ti89Program& program : programs) {
-    checkName(program.name);
-    names.push_back(program.name);
-  }
+  for (const Ti89Program& program : programs) names.push_back(program.name);
+  // The names first: a group that cannot be named is refused as such, whatever its text holds.
+  checkGroupNames(names);
   std::vector<Ti89MissingChar> missing;
   std::vector<std::string> entries;
   std::vector<std::uint64_t> sizes;

@@ -29,6 +29,8 @@ Type binaryType(Op op, Type a, Type b) {
       return a == Type::kList || b == Type::kList ? Type::kList : Type::kBoolean;
     case Op::kConcat:
       return Type::kString;
+    case Op::kWith:
+      return a;  // the expression's, the condition put into it
     default:
       break;
   }
@@ -58,6 +60,7 @@ Type callType(const Expression& e, NodeId call) {
     case code::kSub:
       return Type::kString;
     case code::kNot:
+    case code::kPxlTest:  // 1 or 0 on the TI-83 Plus, true or false on the TI-89
       return Type::kBoolean;
     case 0x23:   /* seq( */
     case 0xBB29: /* cumSum( */

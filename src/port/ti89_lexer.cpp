@@ -48,6 +48,7 @@ constexpr Fixed kTi89Symbols[] = {
     {"/", LexKind::kBinary, Op::kDivide},
     {"^", LexKind::kBinary, Op::kPower},
     {"&", LexKind::kBinary, Op::kConcat},
+    {"|", LexKind::kBinary, Op::kWith},  // nDeriv(f,x)|x=a
     {"(", LexKind::kOpen, Op::kNone},
     {")", LexKind::kClose, Op::kNone},
     {"{", LexKind::kOpenBrace, Op::kNone},
@@ -105,12 +106,19 @@ void lexTi89(std::string_view s, std::vector<Lexeme>& out) {
       out.push_back(x);
       continue;
     }
-    // Δ begins a TI-89 name (Δx, Δtbl, ΔList), and ▸ stands inside one (R▸Pr, P▸Rx).
+    // Δ begins a TI-89 name (Δx, Δtbl, ΔList), and so do Σ and σ (the statistics' Σx, σx); ▸
+    // stands inside one (R▸Pr, P▸Rx).
     constexpr std::string_view kDelta = "\xCE\x94", kConversion = "\xE2\x96\xB8";
-    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts(kThetaEscape) || starts(kDelta)) {
+    constexpr std::string_view kSigma = "\xCE\xA3", kSmallSigma = "\xCF\x83";
+    if (isAsciiLetter(c) || c == '_' || starts(kTheta) || starts(kThetaEscape) || starts(kDelta) ||
+        starts(kSigma) || starts(kSmallSigma)) {
+      const bool sums = starts(kSigma);
+      if (sums || starts(kSmallSigma)) i += 2;
       while (i < s.size()) {
         if (isAsciiLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '_') {
           ++i;
+        } else if (sums && starts("\xC2\xB2")) {  // Σx²
+          i += 2;
         } else if (starts(kTheta) || starts(kDelta)) {
           i += 2;
         } else if (starts(kThetaEscape)) {

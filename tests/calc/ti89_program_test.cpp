@@ -246,6 +246,17 @@ TEST(Ti89GroupFile, RefusesWhatNoGroupCanHold) {
               "two programs are named game: a TI-89 folder holds one variable of a name");
   }
   EXPECT_THROW(ti89GroupFile({{"game", empty}, {"factor", empty}}), CalcFileError);
+  // The names are refused before the text is looked at: a character with no TI-89 byte in one of
+  // two programs of one name does not hide the name.
+  try {
+    ti89GroupFile({{"game", {"()", "ʟA"}}, {"demo", empty}, {"game", empty}});
+    ADD_FAILURE() << "written without an error";
+  } catch (const Ti89CharError&) {
+    ADD_FAILURE() << "the character named before the two programs of one name";
+  } catch (const CalcFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "two programs are named game: a TI-89 folder holds one variable of a name");
+  }
   const std::string large(kMaxTi89TextBytes, 'x');
   try {
     ti89GroupFile({{"game", empty}, {"big", {"()", large}}});

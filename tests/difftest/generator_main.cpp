@@ -1,10 +1,10 @@
-// difftest-generator [--seconds N] [--seed N] [--count N] [--keep DIR] [--verbose]
+// difftest-generator [--seconds N] [--seed N] [--count N] [--keep DIR] [--verbose] [--print]
 //
 // Generates TI-83 Plus programs from consecutive seeds (from --seed, 1 by default) and runs each
 // through the differential check, for --seconds (60 by default) or --count programs. Prints the
 // counts, and each difference's seed and where the runs part; --keep writes each differing
-// program (SEED.txt) and its report (SEED.report) into DIR. Status 1 when a difference came
-// without a warned line, 0 otherwise, 2 for bad arguments.
+// program (SEED.txt) and its report (SEED.report) into DIR; --print prints every program. Status 1
+// when a difference came without a warned line, 0 otherwise, 2 for bad arguments.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -33,15 +33,16 @@ int main(int argc, char** argv) {
   std::uint64_t seconds = 60, seed = 1, count = 0;
   std::string keep;
   bool verbose = false;
+  bool print = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--verbose") {
-      verbose = true;
+    if (arg == "--verbose" || arg == "--print") {
+      (arg == "--verbose" ? verbose : print) = true;
       continue;
     }
     if (i + 1 >= argc) {
       std::cerr << "usage: difftest-generator [--seconds N] [--seed N] [--count N] [--keep DIR] "
-                   "[--verbose]\n";
+                   "[--verbose] [--print]\n";
       return 2;
     }
     const char* value = argv[++i];
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
       break;
     }
     const Generated g = generateProgram(s);
+    if (print) std::cout << "seed " << s << ":\n" << g.program;
     CheckOptions options;
     options.keys = g.keys;
     options.seed = s;

@@ -76,7 +76,7 @@ TEST(TranslationTest, Graph) {
        "setGraph(\"Axes\",\"Off\")\nsetGraph(\"Grid\",\"On\")\nZoomStd\nDispG\n"},
       {"Line(0,0,X,Y:Circle(1,2,3)", "Line 0,0,x,y\nCircle 1,2,3\n"},
       {"Pxl-On(1,2:Pxl-Off(1,2:Pxl-Change(R,C", "PxlOn 1,2\nPxlOff 1,2\nPxlChg r,c\n"},
-      {"If pxl-Test(R,C", "If pxlTest(r,c)≠0\n"},
+      {"If pxl-Test(R,C", "If pxlTest(r,c)\n"},  // already true or false
       {"Horizontal 5:Vertical X", "LineHorz 5\nLineVert x\n"},
       {"StorePic 1:RecallPic 2", "StoPic pic1\nRclPic pic2\n"},
       {"Pt-On(X,Y", "PtOn x,y\n"},
@@ -178,8 +178,7 @@ TEST(TranslationTest, Random) {
       {"randInt(A,B)→C", "rand(b-a+1)+a-1→c\n"},
       {"rand→A", "rand()→a\n"},
       {"rand(5)→L₁", "seq(rand(),i,1,5)→l1\n"},
-      {"randInt(1,6,3)→L₁", "randInt(1,6,3)→l1\n",
-       "1: randInt( with a count has no TI-89 form here; write seq(rand(…),…) [random]\n"},
+      {"randInt(1,6,3)→L₁", "seq(rand(6),i83,1,3)→l1\n"},
       {"randInt(1,getKey)→A", "randInt(1,k83(getKey()))→a\n",
        "1: randInt( whose bounds hold rand or getKey cannot be rewritten without reading them "
        "twice [random]\n"},
@@ -369,11 +368,11 @@ TEST(TranslationTest, NotesNameTheirRules) {
 }
 
 TEST(TranslationTest, TableRowsAreInOrderWithNames) {
-  const char* names[] = {"reading",      "brackets",   "output", "lists",    "graph",
-                         "keys",         "conditions", "repeat", "labels",   "text",
-                         "random",       "strings",    "disp",   "matrices", "small",
-                         "characters",   "squares",    "names",  "programs", "modes",
-                         "start values", "blocks",     "repair"};
+  const char* names[] = {
+      "reading",  "brackets",   "output",       "lists",      "functions", "statistics", "graph",
+      "keys",     "conditions", "repeat",       "labels",     "text",      "random",     "strings",
+      "disp",     "matrices",   "small",        "characters", "squares",   "window",     "names",
+      "programs", "modes",      "start values", "blocks",     "repair"};
   ASSERT_EQ(rules().size(), std::size(names));
   for (std::size_t i = 0; i < rules().size(); ++i) {
     EXPECT_EQ(rules()[i]->name, names[i]);

@@ -31,14 +31,14 @@ TEST(TypedText, RSquaredIsTheVariableSquaredSaveRightAfterARegression) {
       {"Disp r²+1", "\xDE\xBB\xC2\x0D\x70\x31"s, "Disp r^2+1\n"},
       // Right after a regression: its results, the tokens R² and r².
       {"LinReg(ax+b) L1,L2\nDisp R²,r²", "\xFF\x5D\x00\x2B\x5D\x01\x3F\xDE\x62\x36\x2B\x62\x35"s,
-       "LinReg(ax+b) l1,l2\nDisp R²,r²\n"},
+       "LinReg l1,l2\nDisp corr^2,corr^2\n"},
       // Later, the results too where the program keeps nothing in R.
       {"QuadReg L1,L2\nDisp A\nDisp R²", "\xF9\x5D\x00\x2B\x5D\x01\x3F\xDE\x41\x3F\xDE\x62\x36"s,
        "QuadReg l1,l2\nDisp a\nDisp R²\n"},
       // Right after it, the result also where the program keeps a value in R.
       {"Prompt R\nLinReg(ax+b) L1,L2\nDisp R²",
        "\xDD\x52\x3F\xFF\x5D\x00\x2B\x5D\x01\x3F\xDE\x62\x36"s,
-       "Prompt r\nLinReg(ax+b) l1,l2\nDisp R²\n"},
+       "Prompt r\nLinReg l1,l2\nDisp corr^2\n"},
       // ... and R squared where it does.
       {"QuadReg L1,L2\n2→R\nDisp R²", "\xF9\x5D\x00\x2B\x5D\x01\x3F\x32\x04\x52\x3F\xDE\x52\x0D"s,
        "QuadReg l1,l2\n2→r\nDisp r^2\n"},

@@ -171,7 +171,9 @@ void FirstReads::add(std::span<const Lexeme> x) {
       if (!commas.empty() && commas[0] + 1 < end && letterSlot(x[commas[0] + 1]) >= 0) {
         const int dummy = letterSlot(x[commas[0] + 1]);
         for (std::size_t j = i; j < end; ++j) {
-          if (letterSlot(x[j]) == dummy) notRead[j] = true;
+          // Y₁ in fnInt(Y₁,X,0,1) is evaluated at the call's X.
+          const bool y = x[j].kind == LexKind::kName && x[j].code >= kY1 && x[j].code <= kY0;
+          if (letterSlot(x[j]) == dummy || (y && dummy == kSlotX)) notRead[j] = true;
         }
       }
     }
@@ -181,9 +183,13 @@ void FirstReads::add(std::span<const Lexeme> x) {
     if (notRead[i]) continue;
     const int slot = letterSlot(x[i]);
     if (slot >= 0) reads |= bit(slot);
-    // Y₁ without an argument is evaluated at X.
+    // Y₁ without an argument is evaluated at X, save where it is stored to: after →, at the
+    // end of a regression (LinReg(ax+b) L₁,L₂,Y₁) or in String►Equ( and Equ►String(.
     if (x[i].kind == LexKind::kName && x[i].code >= kY1 && x[i].code <= kY0 &&
-        !(i + 1 < n && x[i + 1].kind == LexKind::kOpen)) {
+        !(i + 1 < n && x[i + 1].kind == LexKind::kOpen) &&
+        !(i > 0 && x[i - 1].kind == LexKind::kStore) &&
+        !(i + 1 == n && x[0].kind == LexKind::kOther && x[0].code != code::kDisp) &&
+        !(x[0].kind == LexKind::kCall && (x[0].code == 0xBB55 || x[0].code == 0xBB56))) {
       reads |= bit(kSlotX);
     }
   }

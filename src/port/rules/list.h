@@ -14,6 +14,8 @@
   X(brackets, Brackets)     \
   X(output, Output)         \
   X(lists, Lists)           \
+  X(functions, Functions)   \
+  X(statistics, Statistics) \
   X(graph, Graph)           \
   X(keys, Keys)             \
   X(conditions, Conditions) \
@@ -27,6 +29,7 @@
   X(small, Small)           \
   X(characters, Characters) \
   X(squares, Squares)       \
+  X(window, Window)         \
   X(names, Names)           \
   X(programs, Programs)     \
   X(modes, Modes)           \

@@ -11,6 +11,40 @@ bool holdsRandom(const Context& c, NodeId id) {
   });
 }
 
+struct Facts : RuleFacts {
+  bool counts = false;  // a randInt( with a count: seq( needs its counter
+};
+
+// randInt(A,B,N) somewhere: three arguments at the call's own level.
+void survey(Translation::State& s, std::span<const Lexeme> x) {
+  Facts& f = s.facts<Facts>(RuleId::kRandom);
+  for (std::size_t i = 0; i < x.size() && !f.counts; ++i) {
+    if (x[i].kind != LexKind::kCall || !x[i].is(code::kRandInt)) continue;
+    int depth = 0, commas = 0;
+    for (std::size_t j = i + 1; j < x.size(); ++j) {
+      const LexKind k = x[j].kind;
+      if (k == LexKind::kCall || k == LexKind::kOpen || k == LexKind::kOpenBrace ||
+          k == LexKind::kOpenBracket) {
+        ++depth;
+      } else if (k == LexKind::kClose || k == LexKind::kCloseBrace || k == LexKind::kCloseBracket) {
+        if (depth-- == 0) break;
+      } else if (k == LexKind::kStore) {
+        break;
+      } else if (k == LexKind::kComma && depth == 0) {
+        ++commas;
+      }
+    }
+    f.counts = commas == 2;
+  }
+}
+
+// The counter of the lists of randInt(: local, so that it meets no variable of the program.
+constexpr const char* kCounter = "i83";
+
+void prologue(Translation::State& s, Prologue& p) {
+  if (s.facts<Facts>(RuleId::kRandom).counts) p.locals.emplace_back(kCounter);
+}
+
 NodeId rewrite(Context& c, NodeId id) {
   Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == code::kRand) {
@@ -27,12 +61,10 @@ NodeId rewrite(Context& c, NodeId id) {
                   Type::kList);
   }
   if (n.kind != NodeKind::kCall || n.code != code::kRandInt || !n.text.empty()) return id;
-  if (n.count != 2) {
-    c.warn(RuleId::kRandom, "randInt( with a count has no TI-89 form here; write seq(rand(…),…)");
-    return id;
-  }
+  if (n.count != 2 && n.count != 3) return id;  // the names rule warns of the count
   const NodeId a = c.e.child(id, 0);
   const NodeId b = c.e.child(id, 1);
+  const std::optional<NodeId> many = n.count == 3 ? std::optional(c.e.child(id, 2)) : std::nullopt;
   if (holdsRandom(c, a) || holdsRandom(c, b)) {
     c.warn(RuleId::kRandom,
            "randInt( whose bounds hold rand or getKey cannot be rewritten "
@@ -63,6 +95,11 @@ NodeId rewrite(Context& c, NodeId id) {
   } else {
     result = c.binary(Op::kMinus, c.binary(Op::kPlus, result, a), c.number(1));
   }
+  // randInt(A,B,N): a list of N of them.
+  if (many) {
+    return c.call("seq", {result, c.name(kCounter, Type::kNumber), c.number(1), *many},
+                  Type::kList);
+  }
   return result;
 }
 
@@ -71,10 +108,36 @@ constexpr RuleExample kExamples[] = {
     {"randInt(A,B)→C", "rand(b-a+1)+a-1→c\n"},
     {"int(10rand", "int(10*rand())\n"},
     {"rand(5)→L₁", "seq(rand(),i,1,5)→l1\n"},
-    {"randInt(1,6,3)→L₁",
-     "randInt(1,6,3)→l1\n",
+    // with a count, the list from a counter of its own: one element, or N of them
+    {"randInt(1,6,N)→L₁",
+     "seq(rand(6),i83,1,n)→l1\n",
      {},
-     "1: randInt( with a count has no TI-89 form here; write seq(rand(…),…) [random]\n",
+     {},
+     true,
+     Model::kTi89,
+     {},
+     "Local i83\nIf getType(n)=\"NONE\":0→n\n"},
+    {"randInt(A,B,1)",
+     "seq(rand(b-a+1)+a-1,i83,1,1)\n",
+     {},
+     {},
+     true,
+     Model::kTi89,
+     {},
+     "Local i83\nIf getType(a)=\"NONE\":0→a\nIf getType(b)=\"NONE\":0→b\n"},
+    {"randInt(0,9,dim(L₁))→L₂",
+     "seq(rand(10)-1,i83,1,dim(l1))→l2\n",
+     {},
+     {},
+     true,
+     Model::kTi89,
+     {},
+     "Local i83\n"},
+    {"randInt(1,rand,3)",
+     "randInt(1,rand(),3)\n",
+     {},
+     "1: randInt( whose bounds hold rand or getKey cannot be rewritten without reading them "
+     "twice [random]\n",
      false},
 };
 
@@ -87,11 +150,14 @@ extern const Rule random{
     .name = "random",
     .does =
         "`randInt(A,B)` → `rand(B-A+1)+A-1` (folded for literals), `rand` → `rand()`, "
-        "`rand(N)` → `seq(rand(),i,1,N)`",
+        "`rand(N)` → `seq(rand(),i,1,N)`, `randInt(A,B,N)` → `seq(…,i83,1,N)` with a local "
+        "counter",
     .why = "the TI-89 has no randInt(, and its rand( takes the count of values to pick from",
     .writes = "randInt(A,B) became rand(B-A+1)+A-1, rand became rand()",
     .examples = kExamples,
     .tokens = kTokens,
+    .survey = survey,
+    .prologue = prologue,
     .rewrite = rewrite,
 };
 

@@ -116,8 +116,8 @@ std::string trimmed(std::string_view text) {
 }
 
 bool isTi83Name(std::string_view text) {
-  static const std::unordered_set<std::string_view> names = {"Ans",  "Xmin", "Xmax", "Ymin",
-                                                             "Ymax", "Xscl", "Yscl", "\xCE\xB8"};
+  static const std::unordered_set<std::string_view> names = {
+      "Ans", "Xmin", "Xmax", "Ymin", "Ymax", "Xscl", "Yscl", "\xCE\xB8", "\xCE\x94X", "\xCE\x94Y"};
   if (text.size() == 1 && isUpper(text[0])) return true;
   if (names.count(text) != 0) return true;
   if (text.size() == 4 && text.substr(0, 3) == "Str" && isDigit(text[3])) return true;
@@ -272,6 +272,13 @@ std::vector<Token> lexTi89(std::string_view line) {
     }
     if (isDigit(c) || (c == '.' && at + 1 < line.size() && isDigit(line[at + 1]))) {
       out.push_back(readNumber(line, at, sym::kExp89));
+      continue;
+    }
+    // Δx and Δy, the window's units a pixel.
+    if (startsWith(line, at, "\xCE\x94") && at + 2 < line.size() &&
+        (line[at + 2] == 'x' || line[at + 2] == 'y')) {
+      out.push_back(token(Token::Type::kName, std::string(line.substr(at, 3))));
+      at += 3;
       continue;
     }
     if (isLower(c) || isUpper(c) || c == '_' || startsWith(line, at, sym::kTheta)) {

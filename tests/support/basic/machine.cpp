@@ -334,8 +334,20 @@ double* Machine::windowVariable(const std::string& name) {
   return nullptr;
 }
 
+// ΔX and ΔY (Δx, Δy): the units of one pixel; a store sets Xmax (Ymax) from Xmin (Ymin).
+int Machine::pixelSpan(const std::string& name) const {
+  if (name == "\xCE\x94X" || name == "\xCE\x94x") return graph.width() - 1;
+  if (name == "\xCE\x94Y" || name == "\xCE\x94y") return graph.height() - 1;
+  return 0;
+}
+
 Value Machine::variable(const std::string& name) {
   if (double* w = windowVariable(name)) return Value::num(*w);
+  if (const int span = pixelSpan(name)) {
+    const Window& w = graph.window;
+    const bool across = name.back() == 'X' || name.back() == 'x';
+    return Value::num((across ? w.xmax - w.xmin : w.ymax - w.ymin) / span);
+  }
   for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
     const auto found = f->locals.find(name);
     if (found != f->locals.end()) return found->second;
@@ -358,6 +370,15 @@ void Machine::store(const std::string& name, Value v) {
   if (double* w = windowVariable(name)) {
     if (!v.isNumber()) fail(ErrorKind::kDataType, name + " takes a number");
     *w = v.number;
+  }
+  if (const int span = pixelSpan(name)) {
+    if (!v.isNumber()) fail(ErrorKind::kDataType, name + " takes a number");
+    Window& w = graph.window;
+    if (name.back() == 'X' || name.back() == 'x') {
+      w.xmax = w.xmin + v.number * span;
+    } else {
+      w.ymax = w.ymin + v.number * span;
+    }
   }
   if (trace_.stores.size() < 200000) trace_.stores.push_back(Store{line_, trace_.steps, name, v});
   globals_[name] = std::move(v);

@@ -184,6 +184,7 @@ class Machine {
   };
   void step();
   double* windowVariable(const std::string& name);
+  int pixelSpan(const std::string& name) const;
   void runFrames(std::size_t depth);
   std::string view() const;
   void snapshot(Snapshot::Why why);

@@ -52,32 +52,40 @@ std::vector<std::string> HomeScreen::rows() const {
 }
 
 void IoScreen::clear() {
-  glyphs_.assign(kWidth * kHeight, "");
+  glyphs_.clear();
   kinds_.fill(LineKind::kBlank);
   cursor_ = 0;
 }
 
+const std::string& IoScreen::glyph(int y, int x) const {
+  static const std::string none;
+  const auto found = glyphs_.find({y, x});
+  return found == glyphs_.end() ? none : found->second;
+}
+
 void IoScreen::put(int y, int x, const std::string& ch) {
   if (y < 0 || x < 0 || y >= kHeight || x >= kWidth) return;
-  for (int yy = std::max(0, y - 7); yy <= std::min(kHeight - 1, y + 7); ++yy) {
-    for (int xx = std::max(0, x - 5); xx <= std::min(kWidth - 1, x + 5); ++xx) {
-      glyphs_[yy * kWidth + xx].clear();
+  // A glyph covers 6 × 8 pixels: the new one clears those it overlaps.
+  for (auto at = glyphs_.lower_bound({y - 7, 0});
+       at != glyphs_.end() && at->first.first <= y + 7;) {
+    if (at->first.second > x - 6 && at->first.second < x + 6) {
+      at = glyphs_.erase(at);
+    } else {
+      ++at;
     }
   }
-  if (ch != " ") glyphs_[y * kWidth + x] = ch;
+  if (ch != " ") glyphs_[{y, x}] = ch;
 }
 
 void IoScreen::eraseBand(int y) {
-  for (int yy = std::max(0, y - 7); yy < std::min(kHeight, y + 8); ++yy) {
-    for (int x = 0; x < kWidth; ++x) glyphs_[yy * kWidth + x].clear();
-  }
+  glyphs_.erase(glyphs_.lower_bound({y - 7, 0}), glyphs_.lower_bound({y + 8, 0}));
 }
 
 void IoScreen::line(const std::string& text, LineKind kind) {
   if (cursor_ + 8 > kHeight) {
-    std::vector<std::string> moved(kWidth * kHeight, "");
-    for (int y = 8; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) moved[(y - 8) * kWidth + x] = glyphs_[y * kWidth + x];
+    std::map<std::pair<int, int>, std::string> moved;
+    for (const auto& [at, g] : glyphs_) {
+      if (at.first >= 8) moved[{at.first - 8, at.second}] = g;
     }
     glyphs_ = std::move(moved);
     std::move(kinds_.begin() + 1, kinds_.end(), kinds_.begin());
@@ -108,17 +116,14 @@ void IoScreen::output(int y, int x, const std::string& text) {
 std::vector<std::string> IoScreen::rows() const {
   std::vector<std::string> out;
   for (int y = 0; y + 8 <= kHeight; y += 8) {
-    std::string row;
-    for (int x = 0; x < kWidth; x += 6) {
-      std::string ch = " ";
-      for (int yy = y; yy < y + 8; ++yy) {
-        for (int xx = x; xx < std::min(kWidth, x + 6); ++xx) {
-          if (!glyph(yy, xx).empty()) ch = glyph(yy, xx);
-        }
-      }
-      row += ch;
+    std::vector<std::string> row(static_cast<std::size_t>((kWidth + 5) / 6), " ");
+    for (auto at = glyphs_.lower_bound({y, 0}); at != glyphs_.end() && at->first.first < y + 8;
+         ++at) {
+      row[static_cast<std::size_t>(at->first.second / 6)] = at->second;
     }
-    out.push_back(row);
+    std::string text;
+    for (const std::string& ch : row) text += ch;
+    out.push_back(text);
   }
   return out;
 }

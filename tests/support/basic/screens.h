@@ -46,7 +46,9 @@ class IoScreen {
   // Output y,x,text at pixels: no wrapping, what passes the right edge is cut.
   void output(int y, int x, const std::string& text);
   // The character whose glyph starts at pixel (y,x), "" for none.
-  const std::string& glyph(int y, int x) const { return glyphs_[y * kWidth + x]; }
+  const std::string& glyph(int y, int x) const;
+  // Every glyph on the screen by its pixel (y,x), in the order of y, then x.
+  const std::map<std::pair<int, int>, std::string>& glyphs() const { return glyphs_; }
   LineKind kind(int y) const {
     return y % 8 == 0 && y / 8 < kLines ? kinds_[y / 8] : LineKind::kBlank;
   }
@@ -57,7 +59,7 @@ class IoScreen {
   static constexpr int kLines = kHeight / 8;
   void put(int y, int x, const std::string& ch);
   void eraseBand(int y);
-  std::vector<std::string> glyphs_;
+  std::map<std::pair<int, int>, std::string> glyphs_;
   std::array<LineKind, kLines> kinds_{};
   int cursor_ = 0;  // the pixel row of the next Disp line
 };

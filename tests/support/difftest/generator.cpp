@@ -25,8 +25,8 @@ class Writer {
     for (const char* v : kNumbers) line(std::to_string(pick(0, 9)) + "\xE2\x86\x92" + v);
     line("0\xE2\x86\x92K");
     line("{1,2,3}\xE2\x86\x92" + std::string(kLists[0]));
-    line("{" + std::to_string(pick(0, 9)) + "," + std::to_string(pick(0, 9)) + "}\xE2\x86\x92" +
-         kLists[2]);
+    line(join({"{", std::to_string(pick(0, 9)), ",", std::to_string(pick(0, 9)), "}\xE2\x86\x92",
+               kLists[2]}));
     line("\"AB\"\xE2\x86\x92Str1");
     line("\"C\"\xE2\x86\x92Str2");
     block(3, pick(4, 10));
@@ -41,6 +41,13 @@ class Writer {
     return items[static_cast<std::size_t>(pick(0, static_cast<int>(N) - 1))];
   }
   void line(const std::string& s) { out_ += s + "\n"; }
+  // The parts in order: the random choices in them are made from left to right, as the items of
+  // a braced list are worked out (the operands of + are not, and compilers differ there).
+  static std::string join(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& part : parts) out += part;
+    return out;
+  }
 
   // A number of a few levels: literals, variables, operators, functions of both calculators.
   std::string number(int depth) {
@@ -52,16 +59,15 @@ class Writer {
       case 2:
         return one(kNumbers);
       case 3:
-        return "(" + number(depth - 1) + one({"+", "-", "*"}) + number(depth - 1) + ")";
+        return join({"(", number(depth - 1), one({"+", "-", "*"}), number(depth - 1), ")"});
       case 4:
-        return number(depth - 1) + one({"+", "-"}) + number(depth - 1);
+        return join({number(depth - 1), one({"+", "-"}), number(depth - 1)});
       case 5:
-        return "int(" + number(depth - 1) + "/(abs(" + number(depth - 1) + ")+1))";
+        return join({"int(", number(depth - 1), "/(abs(", number(depth - 1), ")+1))"});
       case 6:
         return "\xE2\x81\xBB" + number(depth - 1);
       case 7:
-        return std::string(one({"max(", "min("})) + number(depth - 1) + "," + number(depth - 1) +
-               ")";
+        return join({one({"max(", "min("}), number(depth - 1), ",", number(depth - 1), ")"});
       case 8: {
         // Bounds without random numbers of their own: the translation works a bound out
         // twice (tests/basic/seeds/open/random_bounds_drawn_twice.txt).
@@ -69,7 +75,7 @@ class Writer {
         drawing_ = true;
         const std::string low = "int(" + number(depth - 1) + ")";
         drawing_ = false;
-        return "randInt(" + low + "," + low + "+" + std::to_string(pick(0, 5)) + ")";
+        return join({"randInt(", low, ",", low, "+", std::to_string(pick(0, 5)), ")"});
       }
       case 9:
         return "(" + condition(depth - 1) + ")";  // a comparison as a number
@@ -81,8 +87,9 @@ class Writer {
   }
 
   std::string comparison(int depth) {
-    return number(depth) + one({"=", "\xE2\x89\xA0", "<", ">", "\xE2\x89\xA4", "\xE2\x89\xA5"}) +
-           number(depth);
+    return join({number(depth),
+                 one({"=", "\xE2\x89\xA0", "<", ">", "\xE2\x89\xA4", "\xE2\x89\xA5"}),
+                 number(depth)});
   }
 
   std::string condition(int depth) {
@@ -91,14 +98,15 @@ class Writer {
       case 1:
         return comparison(depth - 1);
       case 2:
-        return comparison(depth - 1) + one({" and ", " or ", " xor "}) + comparison(depth - 1);
+        return join(
+            {comparison(depth - 1), one({" and ", " or ", " xor "}), comparison(depth - 1)});
       case 3:
         return "not(" + comparison(depth - 1) + ")";
       case 4:
         return one(kNumbers);  // a number as a condition
       case 5:
-        return "max(K={" + std::to_string(one(kKeys)) + "," + std::to_string(one(kKeys)) + "}) " +
-               one({"and", "or"}) + " " + one(kNumbers);
+        return join({"max(K={", std::to_string(one(kKeys)), ",", std::to_string(one(kKeys)), "}) ",
+                     one({"and", "or"}), " ", one(kNumbers)});
       default:
         return std::to_string(one(kKeys)) + "=K";
     }
@@ -127,7 +135,7 @@ class Writer {
       case 0:
       case 1:
       case 2:
-        line(number(2) + "\xE2\x86\x92" + one(kNumbers));
+        line(join({number(2), "\xE2\x86\x92", one(kNumbers)}));
         break;
       case 3:
         if (chance(50)) {
@@ -137,7 +145,7 @@ class Writer {
         }
         break;
       case 4:
-        display(text() + "," + number(1), true);
+        display(join({text(), ",", number(1)}), true);
         lines_ = 8;  // two lines: the next Disp clears first
         break;
       case 5: {
@@ -152,22 +160,21 @@ class Writer {
         break;
       }
       case 6:
-        line(std::string("Str") + std::to_string(pick(1, 2)) + "+\"" + one({"X", "YZ", " "}) +
-             "\"\xE2\x86\x92" + one(kStrings));
+        line(join({"Str", std::to_string(pick(1, 2)), "+\"", one({"X", "YZ", " "}),
+                   "\"\xE2\x86\x92", one(kStrings)}));
         break;
       case 7:
-        line("length(" + std::string(one(kStrings)) + ")\xE2\x86\x92" + one(kNumbers));
+        line(join({"length(", one(kStrings), ")\xE2\x86\x92", one(kNumbers)}));
         break;
       case 8:
-        line(number(1) + "\xE2\x86\x92" + std::string(kLists[0]) + "(" +
-             std::to_string(pick(1, 3)) + ")");
+        line(join({number(1), "\xE2\x86\x92", kLists[0], "(", std::to_string(pick(1, 3)), ")"}));
         break;
       case 9:
         line("sum(" + std::string(kLists[0]) + ")+dim(" + kLists[2] + ")\xE2\x86\x92" +
              one(kNumbers));
         break;
       case 10:
-        line(std::string(one(kNumbers)) + "+(K=26)-(K=24)\xE2\x86\x92" + one(kNumbers));
+        line(join({one(kNumbers), "+(K=26)-(K=24)\xE2\x86\x92", one(kNumbers)}));
         break;
       case 11:
         line("If " + condition(2));
@@ -179,12 +186,11 @@ class Writer {
         // Never before a menu (tests/basic/seeds/open/menu_after_skip.txt): a statement follows;
         // nor under an If (tests/basic/seeds/open/skip_under_if.txt).
         if (guarded_) {
-          line(number(1) + "\xE2\x86\x92" + one(kNumbers));
+          line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
           break;
         }
-        line(std::string(one({"IS>(", "DS<("})) + one(kNumbers) + "," + std::to_string(pick(0, 9)) +
-             ")");
-        line(number(1) + "\xE2\x86\x92" + one(kNumbers));
+        line(join({one({"IS>(", "DS<("}), one(kNumbers), ",", std::to_string(pick(0, 9)), ")"}));
+        line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
         break;
       case 13:
       case 14: {
@@ -202,12 +208,12 @@ class Writer {
         break;
       }
       case 15:
-        loop(depth, "For(" + counter() + ",1," + std::to_string(pick(0, 3)) + ")", "");
+        loop(depth, join({"For(", counter(), ",1,", std::to_string(pick(0, 3)), ")"}), "");
         break;
       case 16: {
         const std::string c = counter();
         line("0\xE2\x86\x92" + c);
-        loop(depth, "While " + c + "<" + std::to_string(pick(1, 3)) + " and " + condition(1),
+        loop(depth, join({"While ", c, "<", std::to_string(pick(1, 3)), " and ", condition(1)}),
              c + "+1\xE2\x86\x92" + c);
         break;
       }
@@ -215,7 +221,7 @@ class Writer {
         const std::string c = counter();
         line("0\xE2\x86\x92" + c);
         loop(depth,
-             "Repeat " + c + "\xE2\x89\xA5" + std::to_string(pick(1, 3)) + " or " + condition(1),
+             join({"Repeat ", c, "\xE2\x89\xA5", std::to_string(pick(1, 3)), " or ", condition(1)}),
              c + "+1\xE2\x86\x92" + c);
         break;
       }
@@ -226,7 +232,7 @@ class Writer {
         line("getKey\xE2\x86\x92K");
         line("End");
         line("If K=" + std::to_string(one(kKeys)));
-        line(number(1) + "\xE2\x86\x92" + one(kNumbers));
+        line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
         if (chance(40)) {
           line("If " + std::to_string(one(kKeys)) + "=K");
           display(text(), false);
@@ -241,7 +247,7 @@ class Writer {
         ++lines_;
         break;
       default:
-        line("{" + number(1) + "," + number(1) + "}\xE2\x86\x92" + kLists[2]);
+        line(join({"{", number(1), ",", number(1), "}\xE2\x86\x92", kLists[2]}));
         line("SortA(" + std::string(kLists[2]) + ")");
         break;
     }

@@ -137,31 +137,33 @@ std::string ti83View(const basic::Machine& m) {
 std::string ti89View(const basic::Machine& m) {
   if (m.graphShown) return graphView(m.graph, 95, 63);
   std::string out = "H\n";
+  const auto& glyphs = m.io.glyphs();
   for (int r = 0; r < HomeScreen::kRows; ++r) {
     const int y = 8 * r;
     out += static_cast<char>(m.io.kind(y));
     out += '|';
-    std::string extra;
-    for (int c = 0; c < HomeScreen::kColumns; ++c) {
-      const std::string& g = m.io.glyph(y, 6 * c + 30);
-      out += g.empty() ? " " : g;
-    }
-    // Any other glyph in the row's band: not where a cell of the TI-83 Plus would be.
-    for (int x = 0; x < IoScreen::kWidth; ++x) {
-      for (int yy = y; yy < y + 8; ++yy) {
-        const std::string& g = m.io.glyph(yy, x);
-        if (g.empty()) continue;
-        if (yy == y && x >= 30 && (x - 30) % 6 == 0 && (x - 30) / 6 < HomeScreen::kColumns)
-          continue;
-        extra += g;
+    std::vector<std::string> cells(HomeScreen::kColumns, " ");
+    // Any other glyph in the row's band: not where a cell of the TI-83 Plus would be; by x.
+    std::vector<std::pair<std::pair<int, int>, std::string>> extra;
+    for (auto at = glyphs.lower_bound({y, 0}); at != glyphs.end() && at->first.first < y + 8;
+         ++at) {
+      const int gy = at->first.first, x = at->first.second;
+      if (gy == y && x >= 30 && (x - 30) % 6 == 0 && (x - 30) / 6 < HomeScreen::kColumns) {
+        cells[static_cast<std::size_t>((x - 30) / 6)] = at->second;
+      } else {
+        extra.push_back({{x, gy}, at->second});
       }
     }
-    out += "|" + extra + "\n";
+    std::sort(extra.begin(), extra.end());
+    for (const std::string& c : cells) out += c;
+    out += "|";
+    for (const auto& e : extra) out += e.second;
+    out += "\n";
   }
   // Below the last row of the TI-83 Plus.
   std::string below;
-  for (int y = 8 * HomeScreen::kRows; y < IoScreen::kHeight; ++y) {
-    for (int x = 0; x < IoScreen::kWidth; ++x) below += m.io.glyph(y, x);
+  for (auto at = glyphs.lower_bound({8 * HomeScreen::kRows, 0}); at != glyphs.end(); ++at) {
+    below += at->second;
   }
   if (!below.empty()) out += "below the rows: " + below + "\n";
   return out;
@@ -244,7 +246,8 @@ std::vector<std::string> viewRows(const std::string& view) {
 }
 
 std::string ti89Name(const std::string& name) {
-  if (name == "Ans" || name == "Xmin" || name == "Xmax" || name == "Ymin" || name == "Ymax") {
+  if (name == "Ans" || name == "Xmin" || name == "Xmax" || name == "Ymin" || name == "Ymax" ||
+      name == "\xCE\x94X" || name == "\xCE\x94Y") {
     return "";
   }
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {

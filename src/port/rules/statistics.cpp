@@ -1,0 +1,308 @@
+// Statistics: 1-Var Stats, 2-Var Stats, the regressions and their results, ClrList.
+#include "port/rules/rule_parts.h"
+
+namespace quorlen::port::unit {
+
+namespace {
+
+constexpr TokenCode kOneVar = 0xF2, kTwoVar = 0xF3, kClrList = 0xFA;
+constexpr TokenCode kLinRegAbx = 0xFF, kLinRegABx = 0xF4, kExpReg = 0xF5, kLnReg = 0xF6,
+                    kPwrReg = 0xF7, kMedMed = 0xF8, kQuadReg = 0xF9, kCubicReg = 0x2E,
+                    kQuartReg = 0x2F, kSinReg = 0xBB32, kLogistic = 0xBB33;
+constexpr TokenCode kRegEq = 0x6201, kFirstResult = 0x6202, kA = 0x6216, kE = 0x621A,
+                    kCorrelation = 0x6212, kSmallR2 = 0x6235, kBigR2 = 0x6236;
+constexpr TokenCode kY1 = 0x5E10, kY0 = 0x5E19;
+
+// The TI-89's name of a regression, or empty.
+std::string_view regression(TokenCode command) {
+  switch (command) {
+    case kLinRegAbx:
+    case kLinRegABx:
+      return "LinReg";
+    case kExpReg:
+      return "ExpReg";
+    case kLnReg:
+      return "LnReg";
+    case kPwrReg:
+      return "PowerReg";
+    case kMedMed:
+      return "MedMed";
+    case kQuadReg:
+      return "QuadReg";
+    case kCubicReg:
+      return "CubicReg";
+    case kQuartReg:
+      return "QuartReg";
+    case kSinReg:
+      return "SinReg";
+    case kLogistic:
+      return "Logistic";
+    default:
+      return {};
+  }
+}
+
+// Whether r² of the regression is the square of its correlation.
+bool linear(TokenCode command) {
+  return command == kLinRegAbx || command == kLinRegABx || command == kExpReg ||
+         command == kLnReg || command == kPwrReg;
+}
+
+struct Facts : RuleFacts {
+  bool readsResults = false;  // the program reads a result of a statistics command
+  // The lists of the last statistics command before this statement, as TI-89 text (empty:
+  // unknown), and the regression last run (0: none).
+  std::string x, y, freq;
+  TokenCode lastRegression = 0;
+};
+
+void survey(Translation::State& s, std::span<const Lexeme> lexemes) {
+  Facts& f = s.facts<Facts>(RuleId::kStatistics);
+  for (const Lexeme& x : lexemes) {
+    if (x.kind == LexKind::kName &&
+        ((x.code >= kRegEq && x.code <= kE) || x.code == kSmallR2 || x.code == kBigR2)) {
+      f.readsResults = true;
+    }
+  }
+}
+
+// A result read: how the TI-89 gets it, from the lists (X, Y, F in the template) where they are
+// known, else its system variable.
+struct Result {
+  TokenCode code;
+  std::string_view lists;      // with the lists
+  std::string_view frequency;  // with the lists and a frequency list
+  std::string_view system;     // the TI-89's system variable, or empty
+};
+
+constexpr Result kResults[] = {
+    {0x6202, "dim(X)", "sum(F)", "nStat"},
+    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄: no TI-89 character
+    {0x6204, "sum(X)", "sum(X*F)", "\xCE\xA3x"},
+    {0x6205, "sum(X^2)", "sum(X^2*F)", "\xCE\xA3x\xC2\xB2"},
+    {0x6206, "stdDev(X)", "stdDev(X,F)", "Sx"},
+    {0x6207, "", "", "\xCF\x83x"},
+    {0x6208, "min(X)", "min(X)", "minX"},
+    {0x6209, "max(X)", "max(X)", "maxX"},
+    {0x620A, "min(Y)", "min(Y)", "minY"},
+    {0x620B, "max(Y)", "max(Y)", "maxY"},
+    {0x620C, "mean(Y)", "mean(Y,F)", ""},  // ȳ
+    {0x620D, "sum(Y)", "sum(Y*F)", "\xCE\xA3y"},
+    {0x620E, "sum(Y^2)", "sum(Y^2*F)", "\xCE\xA3y\xC2\xB2"},
+    {0x620F, "stdDev(Y)", "stdDev(Y,F)", "Sy"},
+    {0x6210, "", "", "\xCF\x83y"},
+    {0x6211, "sum(X*Y)", "sum(X*Y*F)", "\xCE\xA3xy"},
+    {0x6213, "median(X)", "median(X,F)", "medStat"},
+    {0x6214, "", "", "q1"},
+    {0x6215, "", "", "q3"},
+};
+
+std::string filled(std::string_view form, const Facts& f) {
+  std::string out;
+  for (char ch : form) {
+    if (ch == 'X') {
+      out += f.x;
+    } else if (ch == 'Y') {
+      out += f.y;
+    } else if (ch == 'F') {
+      out += f.freq;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// The TI-89 text of a result, or empty with a warning.
+std::string resultText(Context& c, TokenCode code) {
+  const Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
+  const TokenCode reg = f.lastRegression;
+  if (code == kRegEq) return "regEq(x)";
+  if (code == kCorrelation) return "corr";
+  if (code == kSmallR2 || code == kBigR2) {
+    if (reg != 0 && linear(reg)) return "corr^2";
+    c.warn(RuleId::kStatistics,
+           "the R² of this regression has no TI-89 spelling in a program; left as written");
+    return {};
+  }
+  if (code >= kA && code <= kE) {
+    if (reg == kLogistic) {
+      c.warn(RuleId::kStatistics,
+             "the TI-89's Logistic fits another form: its coefficients differ; left as written");
+      return {};
+    }
+    int k = code - kA + 1;
+    if (reg == kLinRegABx && k <= 2) k = 3 - k;  // y=a+bx: the TI-89 fits y=ax+b
+    return "regCoef[" + std::to_string(k) + "]";
+  }
+  for (const Result& r : kResults) {
+    if (r.code != code) continue;
+    const bool needsY = r.lists.find('Y') != std::string_view::npos;
+    const bool known = !f.x.empty() && (!needsY || !f.y.empty());
+    const std::string_view form = !known || r.lists.empty() ? std::string_view()
+                                  : f.freq.empty()          ? r.lists
+                                                            : r.frequency;
+    if (!form.empty()) return filled(form, f);
+    if (!r.system.empty()) return std::string(r.system);
+    c.warn(RuleId::kStatistics, "\"" + std::string(tokenText(code)) +
+                                    "\" has no TI-89 spelling without the lists of a statistics "
+                                    "command of this program; left as written");
+    return {};
+  }
+  return {};
+}
+
+NodeId rewrite(Context& c, NodeId id) {
+  Node& n = c.e[id];
+  if (n.kind != NodeKind::kName || !n.text.empty()) return id;
+  if (n.code != kRegEq && (n.code < kFirstResult || n.code > kE) && n.code != kSmallR2 &&
+      n.code != kBigR2) {
+    return id;
+  }
+  std::string text = resultText(c, n.code);
+  if (text.empty()) return id;
+  c.note(RuleId::kStatistics);
+  return c.name(std::move(text), Type::kNumber);
+}
+
+bool isList(const Context& c, NodeId id) {
+  const Node& n = c.e[id];
+  return n.kind == NodeKind::kName && n.type == Type::kList;
+}
+
+bool isY(const Context& c, NodeId id) {
+  const Node& n = c.e[id];
+  return n.kind == NodeKind::kName && n.code >= kY1 && n.code <= kY0;
+}
+
+// What the TI-83 Plus shows of a statistics command whose results the program does not read.
+void show(Context& c) {
+  if (!c.state.facts<Facts>(RuleId::kStatistics).readsResults) c.emit("ShowStat");
+}
+
+bool clearLists(Context& c) {
+  if (c.st.args.empty()) {
+    c.warn(RuleId::kStatistics, "ClrList names no list; left as written");
+    c.emit(c.escape(c.text));
+    return true;
+  }
+  for (NodeId list : c.st.args) c.emit("{}" + std::string(c.arrow()) + c.print(list));
+  c.note(RuleId::kStatistics);
+  return true;
+}
+
+bool statement(Context& c) {
+  Statement& st = c.st;
+  if (!st.ok || st.target) return false;
+  const TokenCode k = st.command;
+  if (k == kClrList) return clearLists(c);
+  const std::string_view name = k == kOneVar   ? std::string_view("OneVar")
+                                : k == kTwoVar ? std::string_view("TwoVar")
+                                               : regression(k);
+  if (name.empty()) return false;
+  Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
+  std::vector<NodeId> args = st.args;
+  std::optional<NodeId> function;
+  if (!args.empty() && isY(c, args.back()) && k != kOneVar && k != kTwoVar) {
+    function = args.back();
+    args.pop_back();
+  }
+  // SinReg [iterations,]X,Y[,period]: the TI-89 takes the iterations after the lists.
+  if (k == kSinReg && args.size() >= 3 && !isList(c, args[0])) {
+    std::rotate(args.begin(), args.begin() + 1, args.begin() + 3);
+  }
+  std::vector<std::string> lists;
+  for (NodeId a : args) lists.push_back(c.print(a));
+  // Without lists the TI-83 Plus takes L₁ (and L₂).
+  const std::size_t wanted = k == kOneVar ? 1 : 2;
+  if (lists.empty()) {
+    lists.emplace_back("l1");
+    if (wanted == 2) lists.emplace_back("l2");
+  }
+  std::string line(name);
+  for (std::size_t i = 0; i < lists.size(); ++i) line += (i == 0 ? " " : ",") + lists[i];
+  c.emit(std::move(line));
+  if (function) {
+    std::string y = c.print(*function);  // y1(x)
+    c.emit("Define " + y + "=regEq(x)");
+  }
+  // The lists the results are of, where they are list names.
+  const bool named = args.empty() ||
+                     (isList(c, args[0]) && (wanted == 1 || args.size() < 2 || isList(c, args[1])));
+  const bool hasFreq = k != kSinReg && lists.size() > wanted;
+  f.x = named && lists.size() >= wanted ? lists[0] : std::string();
+  f.y = named && wanted == 2 && lists.size() >= 2 ? lists[1] : std::string();
+  f.freq = hasFreq && named && lists.size() == wanted + 1 && isList(c, args[wanted])
+               ? lists[wanted]
+               : std::string();
+  if (hasFreq && f.freq.empty()) f.x.clear();
+  if (k != kOneVar && k != kTwoVar) f.lastRegression = k;
+  show(c);
+  c.note(RuleId::kStatistics);
+  return true;
+}
+
+constexpr RuleExample kExamples[] = {
+    {"1-Var Stats L₁", "OneVar l1\nShowStat\n"},
+    {"1-Var Stats", "OneVar l1\nShowStat\n"},
+    {"2-Var Stats ʟX,ʟY", "TwoVar lx,ly\nShowStat\n"},
+    {"2-Var Stats", "TwoVar l1,l2\nShowStat\n"},
+    // n, a–e and r share their text with the small letters: tests/port/statistics_test.cpp
+    {"1-Var Stats L₁:Disp x̄,Med,Sx,σx,Q₁",
+     "OneVar l1\nDisp mean(l1),median(l1),stdDev(l1),σx,q1\n"},
+    {"1-Var Stats L₁,L₂:Disp x̄,Σx²", "OneVar l1,l2\nDisp mean(l1,l2),sum(l1^2*l2)\n"},
+    {"2-Var Stats L₃,L₄:Disp ȳ,Σxy,maxY", "TwoVar l3,l4\nDisp mean(l4),sum(l3*l4),max(l4)\n"},
+    {"LinReg(ax+b) L₁,L₂,Y₁:Disp r²", "LinReg l1,l2\nDefine y1(x)=regEq(x)\nDisp corr^2\n"},
+    {"QuadReg L₁,L₂:Disp RegEQ", "QuadReg l1,l2\nDisp regEq(x)\n"},
+    {"ExpReg", "ExpReg l1,l2\nShowStat\n"},
+    {"LnReg L₁,L₂,L₃", "LnReg l1,l2,l3\nShowStat\n"},
+    {"PwrReg Y₀", "PowerReg l1,l2\nDefine y0(x)=regEq(x)\nShowStat\n"},
+    {"Med-Med L₁,L₂,Y₉", "MedMed l1,l2\nDefine y9(x)=regEq(x)\nShowStat\n"},
+    {"CubicReg L₁,L₂", "CubicReg l1,l2\nShowStat\n"},
+    {"QuartReg L₁,L₂", "QuartReg l1,l2\nShowStat\n"},
+    {"SinReg 8,L₁,L₂,6", "SinReg l1,l2,8,6\nShowStat\n"},
+    {"Logistic L₁,L₂", "Logistic l1,l2\nShowStat\n"},
+    {"QuadReg L₁,L₂:Disp R²",
+     "QuadReg l1,l2\nDisp R²\n",
+     {},
+     "2: the R² of this regression has no TI-89 spelling in a program; left as written "
+     "[statistics]\n"},
+    {"Disp x̄",
+     "Disp x̄\n",
+     {},
+     "1: \"x̄\" has no TI-89 spelling without the lists of a statistics command of this program; "
+     "left as written [statistics]\n"},
+    {"ClrList L₁,ʟAB", "{}→l1\n{}→lab\n"},
+    {"ClrList L₁", "{}→l1\n"},
+    // n typed is the letter; a list named N is no result.
+    {"Disp N,ʟN", "Disp n,ln\n", {}, {}, false},
+};
+
+// The tokens of the table's "rule" kind that it writes.
+constexpr TokenCode kTokens[] = {
+    kOneVar,  kTwoVar,   kClrList,  kLinRegAbx, kLinRegABx, kExpReg, kLnReg, kPwrReg, kMedMed,
+    kQuadReg, kCubicReg, kQuartReg, kSinReg,    kLogistic,  0x6201,  0x6202, 0x6203,  0x6204,
+    0x6205,   0x6206,    0x6207,    0x6208,     0x6209,     0x620A,  0x620B, 0x620C,  0x620D,
+    0x620E,   0x620F,    0x6210,    0x6211,     0x6212,     0x6213,  0x6214, 0x6215,  0x6216,
+    0x6217,   0x6218,    0x6219,    0x621A,     0x6235,     0x6236};
+
+}  // namespace
+
+extern const Rule statistics{
+    .name = "statistics",
+    .does =
+        "`1-Var Stats` → `OneVar`, `2-Var Stats` → `TwoVar`, `LinReg(ax+b)` and the other "
+        "regressions, their results from the lists (`x̄` → `mean(l1)`, `Med` → `median(l1)`, "
+        "`a` → `regCoef[1]`), `ClrList` → `{}→`",
+    .why =
+        "the TI-89's statistics commands take their lists as arguments and show nothing, and "
+        "its results have other names",
+    .writes = "statistics commands and their results in their TI-89 form",
+    .examples = kExamples,
+    .tokens = kTokens,
+    .survey = survey,
+    .rewrite = rewrite,
+    .statement = statement,
+};
+
+}  // namespace quorlen::port::unit
