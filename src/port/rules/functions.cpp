@@ -286,6 +286,12 @@ NodeId rewrite(Context& c, NodeId id) {
 bool statement(Context& c) {
   Statement& st = c.st;
   if (!st.ok) return false;
+  if (st.command == code::kDelVar && st.args.size() == 1 && isY(c, st.args[0])) {
+    // The function itself, not its value.
+    c.emit("DelVar " + yName(c.e[st.args[0]].code));
+    c.note(RuleId::kFunctions);
+    return true;
+  }
   const std::string arrow(c.arrow());
   if (st.command == 0 && !st.target && st.args.size() == 1 && isCode(c, st.args[0], kEquToString) &&
       c.e[st.args[0]].count == 2 && isY(c, c.e.child(st.args[0], 0))) {
@@ -372,6 +378,7 @@ constexpr RuleExample kExamples[] = {
      {},
      "1: an empty function has no Define on the TI-89; left as written (clear it with DelVar) "
      "[functions]\n"},
+    {"DelVar Y₀", "DelVar y0\n"},
     // FnOn and FnOff are the TI-89's own; Y alone and a product of a number and a bracket stay.
     {"FnOn 1,2:FnOff", "FnOn 1,2\nFnOff\n", {}, {}, false},
     {"A(2)→B", "a*(2)→b\n", {}, {}, false},
