@@ -312,7 +312,7 @@ bool statement(Context& c) {
   const std::string head = "Define " + yName(store->function) + "(x)=";
   c.note(RuleId::kFunctions);
   if (c.state.facts<Facts>(RuleId::kFunctions).fromText) {
-    c.emit(head + c.print(text));
+    c.emit(head + c.print(value(c, text)));  // a comparison is 1 or 0 there
     return true;
   }
   if (isKind(c, text, NodeKind::kString) && trimmed(c.e[text].text).empty()) {
@@ -340,6 +340,7 @@ constexpr RuleExample kExamples[] = {
     {"\"X²-4\"→Y₁", "Define y1(x)=x^2-4\n"},
     {"Str1→Y₂", "expr(\"Define y2(x)=\"&str1)\n"},
     {"String►Equ(\"2X+Y₁\",Y₀)", "Define y0(x)=2*x+y1(x)\n"},
+    {"\"X>2\"→Y₃", "Define y3(x)=when(x>2,1,0)\n"},
     {"String►Equ(Str3,Y₉)", "expr(\"Define y9(x)=\"&str3)\n"},
     {"Equ►String(Y₁,Str1)", "string(y1(x))→str1\n"},
     {"Disp Y₁(2),Y₀(A)+Y₉", "Disp y1(2),y0(a)+y9(x)\n"},
