@@ -29,6 +29,8 @@ Type binaryType(Op op, Type a, Type b) {
       return a == Type::kList || b == Type::kList ? Type::kList : Type::kBoolean;
     case Op::kConcat:
       return Type::kString;
+    case Op::kWith:
+      return a;  // the expression's, the condition put into it
     default:
       break;
   }

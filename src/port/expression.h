@@ -36,7 +36,8 @@ enum class Op : std::uint8_t {
   kPower,
   kXRoot,  // R ˣ√ X: the R-th root of X
   kNegate,
-  kNot  // the TI-89's prefix not
+  kNot,  // the TI-89's prefix not
+  kWith  // the TI-89's "with", expr|x=a: the loosest of all
 };
 
 enum class NodeKind : std::uint8_t {

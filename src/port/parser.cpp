@@ -19,7 +19,7 @@ class Parser {
 
   NodeId expression() {
     const Level level(*this);
-    return orLevel();
+    return leftChain([this] { return orLevel(); }, [this] { return atOp(Op::kWith); });
   }
 
  private:

@@ -14,6 +14,8 @@ int precedence(const Expression& e, NodeId id) {
   switch (n.kind) {
     case NodeKind::kBinary:
       switch (n.op) {
+        case Op::kWith:
+          return 0;
         case Op::kOr:
         case Op::kXor:
           return 1;
@@ -124,6 +126,8 @@ std::string_view opText(Op op, Spelling spelling) {
       return "&";
     case Op::kPower:
       return "^";
+    case Op::kWith:
+      return "|";
     default:
       return "?";
   }

@@ -48,7 +48,7 @@ constexpr Fixed kTi89Symbols[] = {
     {"/", LexKind::kBinary, Op::kDivide},
     {"^", LexKind::kBinary, Op::kPower},
     {"&", LexKind::kBinary, Op::kConcat},
-    {"|", LexKind::kBinary, Op::kNone},  // "with": nDeriv(f,x)|x=a
+    {"|", LexKind::kBinary, Op::kWith},  // nDeriv(f,x)|x=a
     {"(", LexKind::kOpen, Op::kNone},
     {")", LexKind::kClose, Op::kNone},
     {"{", LexKind::kOpenBrace, Op::kNone},

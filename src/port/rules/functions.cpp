@@ -169,22 +169,25 @@ NodeId evaluation(Context& c, NodeId id) {
   return left;
 }
 
-// The TI-89's "with": `expr|x=a`, in brackets that a statement's own value leaves out.
-NodeId with(Context& c, TokenCode code, std::string text) {
-  const NodeId inner = c.name(std::move(text), Type::kNumber);
-  c.e[inner].code = code;
-  Node group;
-  group.kind = NodeKind::kGroup;
-  group.type = Type::kNumber;
-  const NodeId kids[] = {inner};
-  return c.e.add(std::move(group), kids);
+// A call of a TI-89 function that no token names.
+NodeId ti89Call(Context& c, std::string name, std::span<const NodeId> args) {
+  Node call;
+  call.kind = NodeKind::kCall;
+  call.type = Type::kNumber;
+  call.text = std::move(name);
+  return c.e.add(std::move(call), args);
 }
 
-bool isWith(const Context& c, NodeId id) {
-  if (!isKind(c, id, NodeKind::kGroup)) return false;
-  const Node& inner = c.e[c.e.child(id, 0)];
-  return inner.kind == NodeKind::kName && (inner.code == kNDeriv || inner.code == kSolve) &&
-         !inner.text.empty();
+NodeId variable(Context& c) {
+  return c.name(kVariable, Type::kNumber);
+}
+
+// An equation that nSolve( solves, or the condition after |: no true/false value that a later
+// rule turns into a number (conditions writes when( for those), so typed as neither.
+NodeId equation(Context& c, Op op, NodeId a, NodeId b) {
+  const NodeId id = c.binary(op, a, b);
+  c.e[id].type = Type::kUnknown;
+  return id;
 }
 
 // The function of fnInt(, nDeriv( or solve( and its variable in the local variable: the
@@ -219,12 +222,12 @@ NodeId derivative(Context& c, NodeId id) {
   const std::size_t n = c.e[id].count;
   if (n != 3 && n != 4) return id;  // the names rule warns of the count
   if (!localized(c, id, "nDeriv(")) return id;
-  const std::string var = c.print(c.e.child(id, 1));
-  std::string text = "nDeriv(" + c.print(c.e.child(id, 0)) + "," + var;
-  if (n == 4) text += "," + c.print(c.e.child(id, 3));
-  text += ")|" + var + "=" + c.print(c.e.child(id, 2));
+  std::vector<NodeId> args = {c.e.child(id, 0), c.e.child(id, 1)};
+  if (n == 4) args.push_back(c.e.child(id, 3));
+  const NodeId point = c.e.child(id, 2);
+  const NodeId derived = ti89Call(c, "nDeriv", args);
   c.note(RuleId::kFunctions);
-  return with(c, kNDeriv, std::move(text));
+  return c.binary(Op::kWith, derived, equation(c, Op::kEqual, variable(c), point));
 }
 
 // solve(f,X,guess[,{low,high}]) → nSolve(f=0,x=guess)[|x≥low and x≤high].
@@ -241,15 +244,16 @@ NodeId solution(Context& c, NodeId id) {
     return id;
   }
   if (!localized(c, id, "solve(")) return id;
-  const std::string var = c.print(c.e.child(id, 1));
-  std::string text =
-      "nSolve(" + c.print(c.e.child(id, 0)) + "=0," + var + "=" + c.print(guess) + ")";
+  const NodeId args[] = {equation(c, Op::kEqual, c.e.child(id, 0), c.number(0)),
+                         equation(c, Op::kEqual, c.e.child(id, 1), guess)};
+  NodeId solved = ti89Call(c, "nSolve", args);
   if (n == 4) {
-    text += "|" + var + "\xE2\x89\xA5" + c.print(c.e.child(bounds, 0)) + " and " + var +
-            "\xE2\x89\xA4" + c.print(c.e.child(bounds, 1));
+    const NodeId low = c.binary(Op::kGreaterEqual, variable(c), c.e.child(bounds, 0));
+    const NodeId high = c.binary(Op::kLessEqual, variable(c), c.e.child(bounds, 1));
+    solved = c.binary(Op::kWith, solved, equation(c, Op::kAnd, low, high));
   }
   c.note(RuleId::kFunctions);
-  return with(c, kSolve, std::move(text));
+  return solved;
 }
 
 NodeId rewrite(Context& c, NodeId id) {
@@ -277,14 +281,6 @@ NodeId rewrite(Context& c, NodeId id) {
     return c.e.add(std::move(call), kids);
   }
   return id;
-}
-
-// A statement's own value needs no brackets around its "with".
-void prepare(Context& c) {
-  if (c.st.command != 0 && c.st.command != code::kDisp) return;
-  for (NodeId& arg : c.st.args) {
-    if (isWith(c, arg)) arg = c.e.child(arg, 0);
-  }
 }
 
 bool statement(Context& c) {
@@ -406,7 +402,6 @@ extern const Rule functions{
     .prologue = prologue,
     .before = before,
     .rewrite = rewrite,
-    .prepare = prepare,
     .statement = statement,
 };
 
