@@ -15,7 +15,7 @@ std::string ti89Name(const Lexeme& x) {
   } else if (c == code::kTheta) {
     out = kThetaUtf8;
   } else if (isSmallLetterCode(c)) {
-    out += static_cast<char>('a' + (c - code::kSmallA) - (c > 0xBBBB ? 1 : 0));
+    out += static_cast<char>('a' + (c - code::kSmallA) - (c >= code::kSmallL ? 1 : 0));
   } else if (isStringVariable(c)) {
     out = "str";
     out += static_cast<char>(c == code::kStr0 ? '0' : '1' + (c - code::kStr1));

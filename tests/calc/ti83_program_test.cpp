@@ -68,7 +68,7 @@ TEST(Ti83TokenTable, HoldsEveryRowOfTheTableFile) {
   ASSERT_EQ(rows.size(), 809u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i][0]);
-    ASSERT_EQ(rows[i].size(), 6u);
+    ASSERT_EQ(rows[i].size(), 7u);  // the seventh names the constant of its code
     EXPECT_EQ(hexOf(tokens[i].bytes), rows[i][0]);
     EXPECT_EQ(tokens[i].text, unescaped(rows[i][1]));
     EXPECT_EQ(tokens[i].ascii, unescaped(rows[i][2]));

@@ -1,12 +1,15 @@
 // Turns the token table and the TI-89 character set (the TSV files beside this file) into C++
-// tables. Run by the build:
+// tables, and the token table's names into a header of token codes. Run by the build:
 //   make_tables ti83plus-tokens.tsv ti89-charset.tsv ti83_token_table.cpp ti89_charset_table.cpp
-// It checks every row and fails the build on one it cannot read, or on a TI-89 spelling that
-// holds a character the TI-89 does not have.
+//               ti83_token_codes.h
+// It checks every row and fails the build on one it cannot read, on a TI-89 spelling that holds a
+// character the TI-89 does not have, or on a name that is no constant's name or is taken twice.
+// Without the last file it needs no name column (the tables of its tests have none).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -19,13 +22,18 @@ struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The data rows of a TSV file: comment lines (#) and the column names skipped.
-std::vector<std::vector<std::string>> readRows(const std::string& path, std::size_t columns) {
+// A TSV file: the names of its columns (its first line that is no comment) and its data rows,
+// each with as many fields as there are names.
+struct Table {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+Table readTable(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(path + ": cannot open");
-  std::vector<std::vector<std::string>> rows;
+  Table table;
   std::string line;
-  bool namesSeen = false;
   long number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -39,17 +47,25 @@ std::vector<std::vector<std::string>> readRows(const std::string& path, std::siz
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
-    if (fields.size() != columns) {
-      throw Failure(path + ":" + std::to_string(number) + ": expected " + std::to_string(columns) +
-                    " columns");
-    }
-    if (!namesSeen) {
-      namesSeen = true;
+    if (table.columns.empty()) {
+      table.columns = fields;
       continue;
     }
-    rows.push_back(fields);
+    if (fields.size() != table.columns.size()) {
+      throw Failure(path + ":" + std::to_string(number) + ": expected " +
+                    std::to_string(table.columns.size()) + " columns");
+    }
+    table.rows.push_back(fields);
   }
-  return rows;
+  return table;
+}
+
+// The data rows of a TSV file whose columns are `names`, in that order.
+std::vector<std::vector<std::string>> readRows(const std::string& path,
+                                               const std::vector<std::string>& names) {
+  Table table = readTable(path);
+  if (table.columns != names) throw Failure(path + ": the columns are not the expected ones");
+  return std::move(table.rows);
 }
 
 unsigned hexValue(const std::string& digits, const std::string& where) {
@@ -214,16 +230,50 @@ void writeFile(const std::string& path, const std::string& content) {
   if (!out.flush()) throw Failure(path + ": cannot write");
 }
 
-std::string tokenTable(const std::string& path, const std::set<unsigned>& ti89Characters) {
+// Whether a name is one of a constant: k, a capital or a digit, then letters and digits. No
+// keyword of C++ takes that form.
+bool isConstantName(const std::string& name) {
+  auto isAlnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  return name.size() >= 2 && name[0] == 'k' &&
+         ((name[1] >= 'A' && name[1] <= 'Z') || (name[1] >= '0' && name[1] <= '9')) &&
+         std::all_of(name.begin(), name.end(), isAlnum);
+}
+
+struct TokenFiles {
+  std::string table;  // the C++ table of the tokens
+  std::string codes;  // the header of their codes by name ("" without the name column)
+};
+
+TokenFiles tokenTable(const std::string& path, const std::set<unsigned>& ti89Characters,
+                      bool withCodes) {
+  const std::vector<std::string> columns = {"bytes", "text", "ascii", "model", "ti89", "args"};
+  Table table = readTable(path);
+  const bool named = table.columns.size() == columns.size() + 1 && table.columns.back() == "name";
+  if (!std::equal(columns.begin(), columns.end(), table.columns.begin(), table.columns.end()) &&
+      !named) {
+    throw Failure(path + ": the columns are not bytes, text, ascii, model, ti89, args (and name)");
+  }
+  if (withCodes && !named) throw Failure(path + ": no column of names");
   std::ostringstream out;
   out << "// Generated from ti83plus-tokens.tsv by make_tables; do not edit.\n"
          "#include \"calc/tables.h\"\n\n"
          "namespace quorlen::tables {\n\n"
          "const Ti83Token kTi83Tokens[] = {\n";
+  std::ostringstream codes;
+  codes << "// Generated from ti83plus-tokens.tsv by make_tables; do not edit.\n"
+           "// The code of every token of the table by the name of its row: a one-byte token as\n"
+           "// 00XX, a two-byte one as XXYY (its bytes). Each constant shows the token's ASCII\n"
+           "// spelling.\n"
+           "#pragma once\n\n"
+           "#include <cstdint>\n\n"
+           "namespace quorlen::tables::code {\n\n";
+  std::map<std::string, std::string> names;  // name -> the bytes of the row that has it
   std::set<std::string> seen;
   std::size_t count = 0;
   long rowNumber = 0;
-  for (const auto& row : readRows(path, 6)) {
+  for (const auto& row : table.rows) {
     std::string where = path + ": row " + std::to_string(++rowNumber) + " (" + row[0] + ")";
     if (row[0].size() != 2 && row[0].size() != 4) throw Failure(where + ": one or two bytes");
     std::string bytes;
@@ -241,18 +291,33 @@ std::string tokenTable(const std::string& path, const std::set<unsigned>& ti89Ch
     out << "    {" << literal(bytes) << ", " << literal(text) << ", " << literal(ascii) << ", "
         << literal(row[3]) << ", " << ti89Fields(text, row[4], row[5], ti89Characters, where)
         << "},\n";
+    if (named) {
+      const std::string& name = row[6];
+      if (!isConstantName(name)) {
+        throw Failure(where + ": '" + name + "' is no constant's name (k, a capital or a digit, " +
+                      "then letters and digits)");
+      }
+      const auto [other, added] = names.emplace(name, row[0]);
+      if (!added) throw Failure(where + ": the name " + name + " is row " + other->second + "'s");
+      char value[8];
+      std::snprintf(value, sizeof value, "0x%04X", hexValue(row[0], where));
+      // The spelling as the table writes it: no line end or backslash ends the comment's line.
+      codes << "inline constexpr std::uint16_t " << name << " = " << value << ";  // \"" << row[2]
+            << "\"\n";
+    }
     ++count;
   }
   if (count == 0) throw Failure(path + ": no rows");
   out << "};\n\nconst std::size_t kTi83TokenCount = " << count
       << ";\n\n}  // namespace quorlen::tables\n";
-  return out.str();
+  codes << "\n}  // namespace quorlen::tables::code\n";
+  return {out.str(), named ? codes.str() : std::string()};
 }
 
 // The characters of the TI-89 character set (its code points), for the checks of the token table.
 std::set<unsigned> ti89CharacterSet(const std::string& path) {
   std::set<unsigned> out;
-  for (const auto& row : readRows(path, 3)) {
+  for (const auto& row : readRows(path, {"byte", "codepoint", "char"})) {
     if (row[1].size() > 2) out.insert(hexValue(row[1].substr(2), path + ": byte " + row[0]));
   }
   return out;
@@ -266,7 +331,7 @@ std::string charsetTable(const std::string& path) {
   std::vector<Row> rows;
   std::set<unsigned> bytes;
   std::set<unsigned> codePoints;
-  for (const auto& row : readRows(path, 3)) {
+  for (const auto& row : readRows(path, {"byte", "codepoint", "char"})) {
     std::string where = path + ": byte " + row[0];
     unsigned byte = hexValue(row[0], where);
     if (row[0].size() != 2) throw Failure(where + ": one byte");
@@ -301,13 +366,15 @@ std::string charsetTable(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: make_tables TOKENS.tsv CHARSET.tsv TOKENS.cpp CHARSET.cpp\n";
+  if (argc != 5 && argc != 6) {
+    std::cerr << "usage: make_tables TOKENS.tsv CHARSET.tsv TOKENS.cpp CHARSET.cpp [CODES.h]\n";
     return 2;
   }
   try {
-    writeFile(argv[3], tokenTable(argv[1], ti89CharacterSet(argv[2])));
+    const TokenFiles tokens = tokenTable(argv[1], ti89CharacterSet(argv[2]), argc == 6);
+    writeFile(argv[3], tokens.table);
     writeFile(argv[4], charsetTable(argv[2]));
+    if (argc == 6) writeFile(argv[5], tokens.codes);
   } catch (const Failure& failure) {
     std::cerr << "make_tables: " << failure.what() << "\n";
     return 1;

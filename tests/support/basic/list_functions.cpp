@@ -15,16 +15,22 @@ std::vector<double> numbers(const Value& list) {
   return out;
 }
 
-void arity(const std::vector<Value>& args, std::size_t least, std::size_t most) {
-  if (args.size() < least || args.size() > most) fail(ErrorKind::kArgument, "argument count");
+}  // namespace
+
+void arity(const std::vector<Value>& args, std::size_t least, std::size_t most,
+           const std::string& name) {
+  if (args.size() < least || args.size() > most) fail(ErrorKind::kArgument, name + " arguments");
 }
 
-}  // namespace
+const std::string& stringOf(const Value& v) {
+  if (!v.isString()) fail(ErrorKind::kDataType, "a string is wanted");
+  return v.text;
+}
 
 std::optional<Value> numberFunction(const std::string& name, const std::vector<Value>& args) {
   static const char* const names[] = {"abs", "int", "ipart", "fpart", "sqrt", "round"};
   if (std::find(std::begin(names), std::end(names), name) == std::end(names)) return std::nullopt;
-  arity(args, 1, name == "round" ? 2 : 1);
+  arity(args, 1, name == "round" ? 2 : 1, name);
   if (args[0].isList()) {
     std::vector<Value> items;
     for (const Value& v : args[0].items) {
@@ -51,7 +57,7 @@ std::optional<Value> numberFunction(const std::string& name, const std::vector<V
 
 std::optional<Value> listFunction(const std::string& name, const std::vector<Value>& args) {
   if (name == "max" || name == "min") {
-    arity(args, 1, 2);
+    arity(args, 1, 2, name);
     const bool most = name == "max";
     if (args.size() == 2) {
       if (args[0].isList() || args[1].isList()) {
@@ -72,7 +78,7 @@ std::optional<Value> listFunction(const std::string& name, const std::vector<Val
                            : *std::min_element(xs.begin(), xs.end()));
   }
   if (name == "sum" || name == "product" || name == "mean" || name == "median") {
-    arity(args, 1, 1);
+    arity(args, 1, 1, name);
     std::vector<double> xs = numbers(args[0]);
     if (name == "sum") {
       double s = 0;
@@ -95,14 +101,14 @@ std::optional<Value> listFunction(const std::string& name, const std::vector<Val
     return Value::num(n % 2 == 1 ? xs[n / 2] : (xs[n / 2 - 1] + xs[n / 2]) / 2);
   }
   if (name == "cumsum") {
-    arity(args, 1, 1);
+    arity(args, 1, 1, name);
     double s = 0;
     std::vector<Value> items;
     for (double x : numbers(args[0])) items.push_back(Value::num(s += x));
     return Value::list(std::move(items));
   }
   if (name == "augment") {
-    arity(args, 2, 2);
+    arity(args, 2, 2, name);
     if (!args[0].isList() || !args[1].isList()) fail(ErrorKind::kDataType, "augment( of lists");
     std::vector<Value> items = args[0].items;
     items.insert(items.end(), args[1].items.begin(), args[1].items.end());

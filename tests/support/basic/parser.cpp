@@ -222,6 +222,19 @@ Expr ExprReader::primary() {
   fail(ErrorKind::kSyntax, "unexpected " + token.text);
 }
 
+std::vector<std::vector<Token>> statementsOf(const std::vector<Token>& line) {
+  std::vector<std::vector<Token>> out(1);
+  for (const Token& t : line) {
+    if (t.type == Token::Type::kSymbol && t.text == ":") {
+      out.emplace_back();
+    } else {
+      out.back().push_back(t);
+    }
+  }
+  std::erase_if(out, [](const std::vector<Token>& part) { return part.empty(); });
+  return out;
+}
+
 std::vector<std::string> textLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;

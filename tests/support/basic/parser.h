@@ -48,6 +48,9 @@ Program readTi83Program(const std::string& name, std::string_view text);
 // is framed, else every line.
 Program readTi89Program(const std::string& name, std::string_view text);
 
+// The statements of a line's tokens: split at its colons (strings are tokens of their own).
+std::vector<std::vector<Token>> statementsOf(const std::vector<Token>& line);
+
 // The lines of a text, without their ends.
 std::vector<std::string> textLines(std::string_view text);
 

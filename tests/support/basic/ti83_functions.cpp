@@ -10,16 +10,6 @@
 namespace quorlen::basic {
 namespace {
 
-void arity(const std::vector<Value>& args, std::size_t least, std::size_t most,
-           const std::string& name) {
-  if (args.size() < least || args.size() > most) fail(ErrorKind::kArgument, name + " arguments");
-}
-
-const std::string& text(const Value& v) {
-  if (!v.isString()) fail(ErrorKind::kDataType, "a string is wanted");
-  return v.text;
-}
-
 // The TI-83 Plus names of the functions both dialects share.
 std::string sharedName(const std::string& word) {
   static const std::map<std::string, std::string, std::less<>> names = {
@@ -94,11 +84,11 @@ Value callTi83(Machine& m, const Expr& e) {
   }
   if (w == "length(") {
     arity(args, 1, 1, w);
-    return Value::num(static_cast<double>(characterCount(text(args[0]))));
+    return Value::num(static_cast<double>(characterCount(stringOf(args[0]))));
   }
   if (w == "sub(") {
     arity(args, 3, 3, w);
-    const std::vector<std::string> chars = characters(text(args[0]));
+    const std::vector<std::string> chars = characters(stringOf(args[0]));
     const int start = wholeNumber(args[1]), n = wholeNumber(args[2]);
     if (start < 1 || n < 1 || static_cast<std::size_t>(start - 1 + n) > chars.size()) {
       fail(ErrorKind::kDomain, "sub( out of the string");
@@ -109,8 +99,8 @@ Value callTi83(Machine& m, const Expr& e) {
   }
   if (w == "inString(") {
     arity(args, 2, 3, w);
-    const std::vector<std::string> hay = characters(text(args[0]));
-    const std::vector<std::string> needle = characters(text(args[1]));
+    const std::vector<std::string> hay = characters(stringOf(args[0]));
+    const std::vector<std::string> needle = characters(stringOf(args[1]));
     const int start = args.size() > 2 ? wholeNumber(args[2]) : 1;
     if (start < 1) fail(ErrorKind::kDomain, "inString( start");
     for (std::size_t i = static_cast<std::size_t>(start - 1); i + needle.size() <= hay.size();
@@ -123,7 +113,7 @@ Value callTi83(Machine& m, const Expr& e) {
   }
   if (w == "expr(") {
     arity(args, 1, 1, w);
-    return evaluateTi83Text(m, text(args[0]));
+    return evaluateTi83Text(m, stringOf(args[0]));
   }
   if (w == "remainder(") {
     arity(args, 2, 2, w);

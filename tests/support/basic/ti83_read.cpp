@@ -85,22 +85,9 @@ Program readTi83Program(const std::string& name, std::string_view text) {
   Program program{name, {}};
   const std::vector<std::string> lines = textLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<Token> tokens = lexTi83(lines[i]);
-    std::vector<Token> part;
-    auto flush = [&] {
-      if (!part.empty()) {
-        program.statements.push_back(readStatement(part, static_cast<long>(i + 1), lines[i]));
-      }
-      part.clear();
-    };
-    for (const Token& t : tokens) {
-      if (t.type == Token::Type::kSymbol && t.text == ":") {
-        flush();
-      } else {
-        part.push_back(t);
-      }
+    for (const std::vector<Token>& part : statementsOf(lexTi83(lines[i]))) {
+      program.statements.push_back(readStatement(part, static_cast<long>(i + 1), lines[i]));
     }
-    flush();
   }
   return program;
 }

@@ -2,6 +2,7 @@
 // blocks close with End and stay open when a Goto leaves them, Output( wraps.
 #include <cmath>
 
+#include "support/basic/blocks.h"
 #include "support/basic/drawing.h"
 #include "support/basic/machine.h"
 #include "support/basic/ti83_rules.h"
@@ -68,19 +69,9 @@ void endBlock(Machine& m) {
         m.jump(b.start + 1);
       }
       return;
-    case kFor: {
-      const Expr& var = opener.args[0];
-      const double step = opener.args.size() > 3 ? numberOf(m.eval(opener.args[3])) : 1;
-      const double v = numberOf(m.eval(var)) + step;
-      m.storeTo(var, Value::num(v));
-      const double last = numberOf(m.eval(opener.args[2]));
-      if (step > 0 ? v <= last : v >= last) {
-        m.jump(b.start + 1);
-      } else {
-        blocks.pop_back();
-      }
+    case kFor:
+      nextFor(m, b);
       return;
-    }
     default:
       blocks.pop_back();
   }
@@ -95,32 +86,7 @@ void ifStatement(Machine& m, const Statement& st) {
     if (!yes) m.jump(next + 1);
     return;
   }
-  if (yes) {
-    m.blocks().push_back(Block{kIf, next});
-    m.jump(next + 1);
-    return;
-  }
-  const std::size_t after = m.findEnd(next + 1, true);
-  if (after - 1 < m.statementCount() && m.statementAt(after - 1).word == "Else") {
-    m.blocks().push_back(Block{kIf, next});
-  }
-  m.jump(after);
-}
-
-void forStatement(Machine& m, const Statement& st) {
-  if (st.args.size() < 3 || st.args.size() > 4 || st.args[0].kind != Expr::Kind::kName) {
-    fail(ErrorKind::kSyntax, "For( needs a variable, a start and an end");
-  }
-  const double first = numberOf(m.eval(st.args[1]));
-  const double last = numberOf(m.eval(st.args[2]));
-  const double step = st.args.size() > 3 ? numberOf(m.eval(st.args[3])) : 1;
-  if (step == 0) fail(ErrorKind::kDomain, "For( with step 0");
-  m.storeTo(st.args[0], Value::num(first));
-  if (step > 0 ? first <= last : first >= last) {
-    m.blocks().push_back(Block{kFor, m.pc()});
-  } else {
-    m.jump(m.findEnd(m.pc() + 1, false));
-  }
+  enterIfBlock(m, yes, next, next + 1, kIf, "Else");
 }
 
 // A typed value: a string for a string variable, else read and worked out as an expression.
@@ -284,7 +250,7 @@ class Ti83Rules final : public Rules {
       if (st.args.size() != 1) fail(ErrorKind::kSyntax, "Repeat needs a condition");
       m.blocks().push_back(Block{kRepeat, m.pc()});
     } else if (w == "For(") {
-      forStatement(m, st);
+      enterFor(m, st, kFor);
     } else if (w == "Lbl") {
     } else if (w == "Goto") {
       m.jumpToLabel(st.label);

@@ -12,16 +12,6 @@
 namespace quorlen::basic {
 namespace {
 
-void arity(const std::vector<Value>& args, std::size_t least, std::size_t most,
-           const std::string& name) {
-  if (args.size() < least || args.size() > most) fail(ErrorKind::kArgument, name + " arguments");
-}
-
-const std::string& text(const Value& v) {
-  if (!v.isString()) fail(ErrorKind::kDataType, "a string is wanted");
-  return v.text;
-}
-
 std::string typeName(const Value& v) {
   switch (v.kind) {
     case Value::Kind::kNumber:
@@ -151,7 +141,7 @@ Value callTi89(Machine& m, const Expr& e) {
   }
   if (w == "mid") {
     arity(args, 2, 3, w);
-    const std::vector<std::string> chars = characters(text(args[0]));
+    const std::vector<std::string> chars = characters(stringOf(args[0]));
     const int start = wholeNumber(args[1]);
     if (start < 1) fail(ErrorKind::kDomain, "mid( start");
     const int n = args.size() > 2 ? wholeNumber(args[2]) : static_cast<int>(chars.size());
@@ -171,7 +161,7 @@ Value callTi89(Machine& m, const Expr& e) {
       if (static_cast<std::size_t>(n) < items.size()) items.resize(static_cast<std::size_t>(n));
       return Value::list(std::move(items));
     }
-    std::vector<std::string> chars = characters(text(args[0]));
+    std::vector<std::string> chars = characters(stringOf(args[0]));
     std::string out;
     for (std::size_t i = 0; i < chars.size() && i < static_cast<std::size_t>(n); ++i)
       out += chars[i];
@@ -179,8 +169,8 @@ Value callTi89(Machine& m, const Expr& e) {
   }
   if (w == "instring") {
     arity(args, 2, 3, w);
-    const std::string& hay = text(args[0]);
-    const std::string& needle = text(args[1]);
+    const std::string& hay = stringOf(args[0]);
+    const std::string& needle = stringOf(args[1]);
     const int start = args.size() > 2 ? wholeNumber(args[2]) : 1;
     const std::vector<std::string> chars = characters(hay);
     const std::vector<std::string> want = characters(needle);
@@ -200,7 +190,7 @@ Value callTi89(Machine& m, const Expr& e) {
   }
   if (w == "expr") {
     arity(args, 1, 1, w);
-    return evaluateTi89Text(m, text(args[0]));
+    return evaluateTi89Text(m, stringOf(args[0]));
   }
   if (w == "newlist") {
     arity(args, 1, 1, w);
@@ -236,9 +226,9 @@ Value callTi89(Machine& m, const Expr& e) {
   }
   if (w == "setgraph") {
     arity(args, 2, 2, w);
-    if (text(args[0]) == "Axes") {
+    if (stringOf(args[0]) == "Axes") {
       const bool was = m.graph.axes;
-      m.graph.axes = text(args[1]) == "On";
+      m.graph.axes = stringOf(args[1]) == "On";
       m.touched();
       return Value::str(was ? "ON" : "OFF");
     }
@@ -246,12 +236,12 @@ Value callTi89(Machine& m, const Expr& e) {
   }
   if (w == "setmode" || w == "getmode") {
     arity(args, w == "setmode" ? 2 : 1, w == "setmode" ? 2 : 1, w);
-    const std::string& name = text(args[0]);
+    const std::string& name = stringOf(args[0]);
     Value old = Value::str(name == "Exact/Approx"     ? "AUTO"
                            : name == "Display Digits" ? "FLOAT 6"
                                                       : "");
     if (name == "Display Digits" && w == "setmode") {
-      const std::string& value = text(args[1]);
+      const std::string& value = stringOf(args[1]);
       m.fix = value.rfind("FIX ", 0) == 0 ? std::stoi(value.substr(4)) : -1;
     }
     return old;

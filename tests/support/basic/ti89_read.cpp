@@ -130,23 +130,11 @@ Program readTi89Program(const std::string& name, std::string_view text) {
   }
   for (std::size_t i = from; i < to; ++i) {
     const std::string line = unescapeTi89(lines[i]);
-    const std::vector<Token> tokens = lexTi89(line);
-    std::vector<Token> part;
-    auto flush = [&] {
-      if (part.empty()) return;
+    for (const std::vector<Token>& part : statementsOf(lexTi89(line))) {
       const bool define = part[0].type == Token::Type::kName && part[0].text == "define";
       program.statements.push_back(define ? readDefine(part, static_cast<long>(i + 1), line)
                                           : readStatement(part, static_cast<long>(i + 1), line));
-      part.clear();
-    };
-    for (const Token& t : tokens) {
-      if (t.type == Token::Type::kSymbol && t.text == ":") {
-        flush();
-      } else {
-        part.push_back(t);
-      }
     }
-    flush();
   }
   return program;
 }

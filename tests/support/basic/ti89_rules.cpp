@@ -3,6 +3,7 @@
 // not wrap, Disp starts every line at the left.
 #include "support/basic/ti89_rules.h"
 
+#include "support/basic/blocks.h"
 #include "support/basic/drawing.h"
 #include "support/basic/ti83_rules.h"
 
@@ -37,23 +38,13 @@ void endBlock(Machine& m, BlockKind kind) {
     fail(ErrorKind::kSyntax, "an end without its block");
   }
   const Block b = blocks.back();
-  const Statement& opener = m.statementAt(b.start);
   if (kind == kWhile) {
     blocks.pop_back();
     m.jump(b.start);
   } else if (kind == kLoop) {
     m.jump(b.start + 1);
   } else if (kind == kFor) {
-    const Expr& var = opener.args[0];
-    const double step = opener.args.size() > 3 ? numberOf(m.eval(opener.args[3])) : 1;
-    const double v = numberOf(m.eval(var)) + step;
-    m.storeTo(var, Value::num(v));
-    const double last = numberOf(m.eval(opener.args[2]));
-    if (step > 0 ? v <= last : v >= last) {
-      m.jump(b.start + 1);
-    } else {
-      blocks.pop_back();
-    }
+    nextFor(m, b);
   } else {
     blocks.pop_back();
   }
@@ -174,14 +165,8 @@ class Ti89Rules final : public Rules {
         } else if (!yes) {
           m.jump(next + 1);
         }
-      } else if (yes) {
-        m.blocks().push_back(Block{kIf, m.pc()});
       } else {
-        const std::size_t after = m.findEnd(m.pc() + 1, true);
-        if (after - 1 < m.statementCount() && m.statementAt(after - 1).word == "else") {
-          m.blocks().push_back(Block{kIf, m.pc()});
-        }
-        m.jump(after);
+        enterIfBlock(m, yes, m.pc(), m.pc() + 1, kIf, "else");
       }
     } else if (w == "else") {
       m.jump(m.findEnd(m.pc() + 1, false));
@@ -201,19 +186,7 @@ class Ti89Rules final : public Rules {
     } else if (w == "endloop") {
       endBlock(m, kLoop);
     } else if (w == "for") {
-      if (st.args.size() < 3 || st.args.size() > 4 || st.args[0].kind != Expr::Kind::kName) {
-        fail(ErrorKind::kSyntax, "For needs a variable, a start and an end");
-      }
-      const double first = numberOf(m.eval(st.args[1]));
-      const double last = numberOf(m.eval(st.args[2]));
-      const double step = st.args.size() > 3 ? numberOf(m.eval(st.args[3])) : 1;
-      if (step == 0) fail(ErrorKind::kDomain, "For with step 0");
-      m.storeTo(st.args[0], Value::num(first));
-      if (step > 0 ? first <= last : first >= last) {
-        m.blocks().push_back(Block{kFor, m.pc()});
-      } else {
-        m.jump(m.findEnd(m.pc() + 1, false));
-      }
+      enterFor(m, st, kFor);
     } else if (w == "endfor") {
       endBlock(m, kFor);
     } else if (w == "exit") {
