@@ -104,6 +104,7 @@ struct Decision {
 struct Facts : RuleFacts {
   std::vector<Decision> decisions;  // one for each store of a number to the window, in order
   std::size_t next = 0;             // of the second walk
+  Decision current;                 // the statement's, when it is such a store
   // The run of the first walk: where it began in `decisions`, and the statement before was a
   // guard (its statement may be skipped).
   std::size_t runBegin = 0;
@@ -250,20 +251,26 @@ NodeId fromCorner(Context& c, TokenCode corner, long pixels, NodeId v) {
   return c.binary(pixels < 0 ? Op::kMinus : Op::kPlus, windowName(c, corner), step);
 }
 
+// Every statement of the second walk comes here, whoever writes it: each store of a number to
+// the window takes its decision in turn.
+void before(Context& c) {
+  Facts& f = facts(c.state);
+  if (!f.run.empty()) endRun(c.state);  // the last run of the first walk ends with the program
+  f.current = Decision{};
+  if (windowStore(c.state.lexemes) && f.next < f.decisions.size()) {
+    f.current = f.decisions[f.next++];
+  }
+}
+
 bool statement(Context& c) {
   if (c.st.command != 0 || c.st.args.size() != 1 || !c.st.target) return false;
   const TokenCode to = c.e[*c.st.target].kind == NodeKind::kName ? c.e[*c.st.target].code : 0;
   if (!isWindowCode(to)) return false;
-  Facts& f = facts(c.state);
-  if (!f.run.empty()) endRun(c.state);  // the last run of the first walk ends with the program
   const std::string arrow(c.arrow());
-  if (windowStore(c.state.lexemes) && f.next < f.decisions.size()) {
-    const Decision d = f.decisions[f.next++];
-    if (d.kind == Decision::Kind::kValue) {
-      c.emit(c.print(numberNode(c, d.milli)) + arrow + std::string(ti89Name(d.to)));
-      c.note(RuleId::kWindow);
-      return true;
-    }
+  if (const Decision d = facts(c.state).current; d.kind == Decision::Kind::kValue) {
+    c.emit(c.print(numberNode(c, d.milli)) + arrow + std::string(ti89Name(d.to)));
+    c.note(RuleId::kWindow);
+    return true;
   }
   if (to != kDeltaX && to != kDeltaY) return false;
   const ModelFacts& model = modelFacts(c.state.options.model);
@@ -348,6 +355,7 @@ extern const Rule window{
     .writes = "the window of one unit a pixel on the target's screen",
     .examples = kExamples,
     .survey = survey,
+    .before = before,
     .statement = statement,
 };
 
