@@ -8,9 +8,9 @@ namespace {
 bool isNameCode(TokenCode c) {
   return isLetterCode(c) || isSmallLetterCode(c) || isListCode(c) || isMatrixCode(c) ||
          isStringVariable(c) || isPicCode(c) || c == code::kAns || c == code::kGetKey ||
-         c == code::kRand || c == code::kPi || c == 0xBB31 || c == code::kImaginary ||
-         (c >= 0x5E10 && c <= 0x5E45) || (c >= 0x6300 && c <= 0x6338) ||
-         (c >= 0x6201 && c <= 0x623C);
+         c == code::kRand || c == code::kPi || c == code::kConstantE || c == code::kImaginary ||
+         (c >= code::kY1 && c <= code::kR6) || (c >= code::kZXscl && c <= code::kTraceStep) ||
+         (c >= code::kStatRegEq && c <= code::kStatErrorMS);
 }
 
 Op binaryOp(TokenCode c) {
@@ -45,9 +45,9 @@ Op binaryOp(TokenCode c) {
       return Op::kPower;
     case code::kXRoot:
       return Op::kXRoot;
-    case 0x94:
+    case code::kNPr:
       return Op::kPermutations;
-    case 0x95:
+    case code::kNCr:
       return Op::kCombinations;
     default:
       return Op::kNone;
@@ -59,8 +59,8 @@ bool isPostfixCode(TokenCode c) {
     case code::kDms:
     case code::kDec:
     case code::kFrac:
-    case 0x0A:
-    case 0x0B:
+    case code::kRadianMark:
+    case code::kDegreeMark:
     case code::kInverse:
     case code::kSquare:
     case code::kTranspose:

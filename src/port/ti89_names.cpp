@@ -42,7 +42,7 @@ std::string ti89Name(const Lexeme& x) {
     }
   } else if (c == code::kPi) {
     out = "\xCF\x80";
-  } else if (c == 0xBB31) {
+  } else if (c == code::kConstantE) {
     out = "\xE2\x84\xAF";  // ℯ
   } else if (c == code::kImaginary) {
     out = "\xF0\x9D\x92\x8A";  // 𝒊
@@ -56,8 +56,8 @@ namespace {
 
 // The functions written by the TI-89 spelling of the token table; the others keep their own text
 // (the rules write those they translate).
-constexpr TokenCode kSpelledFunctions[] = {code::kPxlTest, 0xBC /* √( */, 0xBF /* 𝑒^( */,
-                                           code::kTenPower, 0x24 /* fnInt( */};
+constexpr TokenCode kSpelledFunctions[] = {code::kPxlTest, code::kSqrt, code::kEPower,
+                                           code::kTenPower, code::kFnInt};
 
 }  // namespace
 

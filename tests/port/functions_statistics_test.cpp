@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "calc/ti83_program.h"
+#include "support/ti83_encoder.h"
 #include "translation_fixture.h"
 
 namespace quorlen::port {
@@ -33,6 +35,33 @@ TEST(Statistics, ResultsThatShareTheirTextWithLetters) {
     const testing::Translated t = testing::translateText(c.typed);
     EXPECT_EQ(t.lines, c.lines);
     EXPECT_EQ(t.warnings, c.warnings);
+  }
+}
+
+// In a program file's text the results a–e, n and r read as the small letters, which the TI-83
+// Plus has as no variables: after a statistics command they are its results.
+TEST(Statistics, SmallLettersOfAProgramFileAreTheResults) {
+  using namespace std::string_literals;
+  const struct {
+    std::string tokens;
+    const char* lines;
+  } cases[] = {
+      // LinReg(a+bx) L₁,L₂ : Disp a,b,r
+      {"\xF4\x5D\x00\x2B\x5D\x01\x3F\xDE\x62\x16\x2B\x62\x17\x2B\x62\x12"s,
+       "LinReg l1,l2\nDisp regCoef[2],regCoef[1],corr\n"},
+      // QuartReg L₁,L₂ : Disp e
+      {"\x2F\x5D\x00\x2B\x5D\x01\x3F\xDE\x62\x1A"s, "QuartReg l1,l2\nDisp regCoef[5]\n"},
+      // 1-Var Stats L₃ : Disp n,a: a has no value after 1-Var Stats
+      {"\xF2\x5D\x02\x3F\xDE\x62\x02\x2B\x62\x16"s, "OneVar l3\nDisp dim(l3),a\n"},
+      // Disp n with no statistics command before it: the letter as written
+      {"\xDE\x62\x02"s, "Disp n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string text = ti83ProgramText(quorlen::testing::ti83ProgramFile(c.tokens));
+    const testing::Translated t =
+        testing::translateStatements(testing::splitStatements(text), Reading::kProgramFile);
+    EXPECT_EQ(t.lines, c.lines);
   }
 }
 

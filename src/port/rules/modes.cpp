@@ -21,26 +21,26 @@ struct ModeCommand {
   std::string_view value;
 };
 
-constexpr TokenCode kFix = 0x73, kFloat = 0x69;
-
 constexpr ModeCommand kModeCommands[] = {
-    {kFloat, "Display Digits", "FLOAT 10"},
-    {0x66, "Exponential Format", "NORMAL"},       // Normal
-    {0x67, "Exponential Format", "SCIENTIFIC"},   // Sci
-    {0x68, "Exponential Format", "ENGINEERING"},  // Eng
-    {0x64, "Angle", "RADIAN"},                    // Radian
-    {0x65, "Angle", "DEGREE"},                    // Degree
-    {0xBB4D, "Complex Format", "REAL"},           // Real
-    {0xBB4F, "Complex Format", "RECTANGULAR"},    // a+b𝑖
-    {0xBB4E, "Complex Format", "POLAR"},          // r𝑒^θ𝑖
-    {0x76, "Graph", "FUNCTION"},                  // Func
-    {0x77, "Graph", "PARAMETRIC"},                // Param
-    {0x78, "Graph", "POLAR"},                     // Polar
-    {0x79, "Graph", "SEQUENCE"},                  // Seq
+    {code::kFloat, "Display Digits", "FLOAT 10"},
+    {code::kNormal, "Exponential Format", "NORMAL"},
+    {code::kSci, "Exponential Format", "SCIENTIFIC"},
+    {code::kEng, "Exponential Format", "ENGINEERING"},
+    {code::kRadian, "Angle", "RADIAN"},
+    {code::kDegree, "Angle", "DEGREE"},
+    {code::kComplexReal, "Complex Format", "REAL"},         // Real
+    {code::kComplexRect, "Complex Format", "RECTANGULAR"},  // a+b𝑖
+    {code::kComplexPolar, "Complex Format", "POLAR"},       // r𝑒^θ𝑖
+    {code::kFunc, "Graph", "FUNCTION"},
+    {code::kParam, "Graph", "PARAMETRIC"},
+    {code::kPolar, "Graph", "POLAR"},
+    {code::kSeqMode, "Graph", "SEQUENCE"},  // Seq
 };
 
-constexpr TokenCode kTokens[] = {kFix,   kFloat, 0x66,   0x67, 0x68, 0x64, 0x65,
-                                 0xBB4D, 0xBB4F, 0xBB4E, 0x76, 0x77, 0x78, 0x79};
+constexpr TokenCode kTokens[] = {
+    code::kFix,    code::kFloat,  code::kNormal,      code::kSci,         code::kEng,
+    code::kRadian, code::kDegree, code::kComplexReal, code::kComplexRect, code::kComplexPolar,
+    code::kFunc,   code::kParam,  code::kPolar,       code::kSeqMode};
 
 const ModeCommand* modeCommand(TokenCode code) {
   for (const ModeCommand& m : kModeCommands) {
@@ -84,7 +84,7 @@ bool showsNumber(Translation::State& s, std::span<const Lexeme> x, std::size_t p
 void survey(Translation::State& s, std::span<const Lexeme> x) {
   if (x.empty()) return;
   Facts& f = facts(s);
-  const bool digits = isCommand(x[0], kFix) || isCommand(x[0], kFloat);
+  const bool digits = isCommand(x[0], code::kFix) || isCommand(x[0], code::kFloat);
   if (!f.seenStatement) f.firstSetsDigits = digits;
   f.seenStatement = true;
   f.setsDigits = f.setsDigits || digits;
@@ -132,7 +132,7 @@ bool statement(Context& c) {
   }
   std::string mode;
   std::string value;
-  if (k == kFix) {
+  if (k == code::kFix) {
     const std::optional<long> n = c.st.args.size() == 1 ? c.integer(c.st.args[0]) : std::nullopt;
     if (!n || *n < 0 || *n > 9) {
       c.emit(c.escape(c.text));

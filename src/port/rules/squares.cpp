@@ -7,25 +7,22 @@ namespace quorlen::port::unit {
 
 namespace {
 
-constexpr TokenCode kSmallR2 = 0x6235, kBigR2 = 0x6236;  // r² and R² of a regression
-constexpr TokenCode kLetterR = code::kLetterA + ('R' - 'A'), kSmallR = 0xBBC2;
-
 // The regression commands, after which R² and r² hold their results.
 bool isRegression(TokenCode c) {
   switch (c) {
-    case 0x2E:    // CubicReg
-    case 0x2F:    // QuartReg
-    case 0xF4:    // LinReg(a+bx)
-    case 0xF5:    // ExpReg
-    case 0xF6:    // LnReg
-    case 0xF7:    // PwrReg
-    case 0xF8:    // Med-Med
-    case 0xF9:    // QuadReg
-    case 0xFF:    // LinReg(ax+b)
-    case 0xBB32:  // SinReg
-    case 0xBB33:  // Logistic
-    case 0xBB34:  // LinRegTTest
-    case 0xEF15:  // LinRegTInt
+    case code::kCubicReg:
+    case code::kQuartReg:
+    case code::kLinRegABx:
+    case code::kExpReg:
+    case code::kLnReg:
+    case code::kPwrReg:
+    case code::kMedMed:
+    case code::kQuadReg:
+    case code::kLinRegAxB:
+    case code::kSinReg:
+    case code::kLogistic:
+    case code::kLinRegTTest:
+    case code::kLinRegTInt:
       return true;
     default:
       return false;
@@ -42,8 +39,8 @@ struct Facts : RuleFacts {
 void survey(Translation::State& s, std::span<const Lexeme> lexemes) {
   Facts& f = s.facts<Facts>(RuleId::kSquares);
   for (const Lexeme& x : lexemes) {
-    f.usesR = f.usesR || x.is(kLetterR);
-    f.usesSmallR = f.usesSmallR || x.is(kSmallR);
+    f.usesR = f.usesR || x.is(code::kLetterR);
+    f.usesSmallR = f.usesSmallR || x.is(code::kSmallR);
   }
 }
 
@@ -58,13 +55,15 @@ void before(Context& c) {
   const std::size_t nodes = c.e.size();
   for (NodeId id = 0; id < nodes; ++id) {
     const Node n = c.e[id];
-    if (n.kind != NodeKind::kName || (n.code != kSmallR2 && n.code != kBigR2)) continue;
-    const bool big = n.code == kBigR2;
+    if (n.kind != NodeKind::kName ||
+        (n.code != code::kStatSmallR2 && n.code != code::kStatCapitalR2))
+      continue;
+    const bool big = n.code == code::kStatCapitalR2;
     if (f.regressed && !(big ? f.usesR : f.usesSmallR)) continue;
     Node letter;
     letter.kind = NodeKind::kName;
     letter.type = Type::kNumber;
-    letter.code = big ? kLetterR : kSmallR;
+    letter.code = big ? code::kLetterR : code::kSmallR;
     letter.text = "r";
     const NodeId kids[] = {c.e.add(std::move(letter))};
     Node square;

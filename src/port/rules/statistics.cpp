@@ -54,13 +54,27 @@ struct Facts : RuleFacts {
   // unknown), and the regression last run (0: none).
   std::string x, y, freq;
   TokenCode lastRegression = 0;
+  bool ran = false;  // a statistics command came before
 };
+
+// A program file's text spells the results a–e, n and r as the small letters, which the
+// TI-83 Plus has as no variables: there they are the results. Their result, or 0.
+TokenCode resultOfLetter(TokenCode c, Reading reading) {
+  if (reading != Reading::kProgramFile || !isSmallLetterCode(c)) return 0;
+  const char letter = static_cast<char>('a' + (c - code::kSmallA) - (c > 0xBBBB ? 1 : 0));
+  if (letter >= 'a' && letter <= 'e') return static_cast<TokenCode>(kA + (letter - 'a'));
+  return letter == 'n' ? kFirstResult : letter == 'r' ? kCorrelation : 0;
+}
+
+bool isResult(TokenCode c) {
+  return (c >= kRegEq && c <= kE) || c == kSmallR2 || c == kBigR2;
+}
 
 void survey(Translation::State& s, std::span<const Lexeme> lexemes) {
   Facts& f = s.facts<Facts>(RuleId::kStatistics);
   for (const Lexeme& x : lexemes) {
     if (x.kind == LexKind::kName &&
-        ((x.code >= kRegEq && x.code <= kE) || x.code == kSmallR2 || x.code == kBigR2)) {
+        (isResult(x.code) || resultOfLetter(x.code, s.options.reading) != 0)) {
       f.readsResults = true;
     }
   }
@@ -77,7 +91,7 @@ struct Result {
 
 constexpr Result kResults[] = {
     {0x6202, "dim(X)", "sum(F)", "nStat"},
-    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄: no TI-89 character
+    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄ and ȳ: no TI-89 character
     {0x6204, "sum(X)", "sum(X*F)", "\xCE\xA3x"},
     {0x6205, "sum(X^2)", "sum(X^2*F)", "\xCE\xA3x\xC2\xB2"},
     {0x6206, "stdDev(X)", "stdDev(X,F)", "Sx"},
@@ -144,22 +158,30 @@ std::string resultText(Context& c, TokenCode code) {
                                                             : r.frequency;
     if (!form.empty()) return filled(form, f);
     if (!r.system.empty()) return std::string(r.system);
+    // A name the TI-89 shows as it is, so that the program can be sent and shows where.
+    const std::string plain = code == 0x6203 ? "xbar" : "ybar";
     c.warn(RuleId::kStatistics, "\"" + std::string(tokenText(code)) +
                                     "\" has no TI-89 spelling without the lists of a statistics "
-                                    "command of this program; left as written");
-    return {};
+                                    "command of this program: written as " +
+                                    plain);
+    return plain;
   }
   return {};
 }
 
 NodeId rewrite(Context& c, NodeId id) {
-  Node& n = c.e[id];
-  if (n.kind != NodeKind::kName || !n.text.empty()) return id;
-  if (n.code != kRegEq && (n.code < kFirstResult || n.code > kE) && n.code != kSmallR2 &&
-      n.code != kBigR2) {
-    return id;
+  const Node& n = c.e[id];
+  if (n.kind != NodeKind::kName) return id;
+  TokenCode result = n.text.empty() && isResult(n.code) ? n.code : 0;
+  if (const TokenCode letter = resultOfLetter(n.code, c.state.options.reading); letter != 0) {
+    // The small letter of a program file, where a statistics command came before.
+    const Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
+    const bool regressed = f.lastRegression != 0;
+    if (letter == kFirstResult ? !f.ran : !regressed) return id;
+    result = letter;
   }
-  std::string text = resultText(c, n.code);
+  if (result == 0) return id;
+  std::string text = resultText(c, result);
   if (text.empty()) return id;
   c.note(RuleId::kStatistics);
   return c.name(std::move(text), Type::kNumber);
@@ -237,6 +259,7 @@ bool statement(Context& c) {
                : std::string();
   if (hasFreq && f.freq.empty()) f.x.clear();
   if (k != kOneVar && k != kTwoVar) f.lastRegression = k;
+  f.ran = true;
   show(c);
   c.note(RuleId::kStatistics);
   return true;
@@ -267,11 +290,13 @@ constexpr RuleExample kExamples[] = {
      {},
      "2: the R² of this regression has no TI-89 spelling in a program; left as written "
      "[statistics]\n"},
-    {"Disp x̄",
-     "Disp x̄\n",
+    {"Disp x̄,ȳ",
+     "Disp xbar,ybar\n",
      {},
-     "1: \"x̄\" has no TI-89 spelling without the lists of a statistics command of this program; "
-     "left as written [statistics]\n"},
+     "1: \"x̄\" has no TI-89 spelling without the lists of a statistics command of this program: "
+     "written as xbar [statistics]\n"
+     "1: \"ȳ\" has no TI-89 spelling without the lists of a statistics command of this program: "
+     "written as ybar [statistics]\n"},
     {"ClrList L₁,ʟAB", "{}→l1\n{}→lab\n"},
     {"ClrList L₁", "{}→l1\n"},
     // n typed is the letter; a list named N is no result.

@@ -418,7 +418,7 @@ void Machine::storeTo(const Expr& target, Value v) {
     for (const Expr& a : target.args) index.push_back(eval(a));
     storeElement(target.name, index, std::move(v));
   } else {
-    fail(ErrorKind::kSyntax, "cannot store to this");
+    fail(ErrorKind::kUnsupported, "a store to this");
   }
 }
 

@@ -196,7 +196,13 @@ Expr ExprReader::primary() {
     }
     case Token::Type::kWord: {
       Expr e = node(Expr::Kind::kCall, token.text);
-      if (!token.text.empty() && token.text.back() == '(') e.args = arguments(")");
+      if (!token.text.empty() && token.text.back() == '(') {
+        e.args = arguments(")");
+      } else if (token.text == "rand" && peekSymbol("(")) {
+        next();  // rand(n): a list of n
+        e.name = "rand(";
+        e.args = arguments(")");
+      }
       return e;
     }
     case Token::Type::kSymbol:

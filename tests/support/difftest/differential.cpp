@@ -238,6 +238,7 @@ Verdict compareRuns(const std::map<std::string, std::string>& ti83,
   const Trace b = basic::runTi89(ti89, lower(main), keys, o89);
 
   Verdict v;
+  v.ti83Error = !a.error.empty();
   auto unsupported = [&](const Trace& t, const char* model) {
     if (t.error.empty() || t.errorKind != basic::ErrorKind::kUnsupported) return false;
     v.kind = Verdict::Kind::kUnsupported;

@@ -34,8 +34,9 @@ struct CheckOptions {
 struct Verdict {
   enum class Kind { kSame, kDifferent, kUnsupported };
   Kind kind = Kind::kSame;
-  bool warned = false;  // the runs part after a line the translation warned about had run
-  long ti83Line = 0;    // where they part
+  bool warned = false;     // the runs part after a line the translation warned about had run
+  bool ti83Error = false;  // the TI-83 Plus run ended with an error
+  long ti83Line = 0;       // where they part
   long ti89Line = 0;
   std::string report;  // "same", or the difference with both screens, or what cannot run
 };

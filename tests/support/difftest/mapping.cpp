@@ -101,7 +101,9 @@ const std::string& ti89Glyph(const std::string& ch) {
   static const std::map<std::string, std::string> glyphs = {
       {"\xF0\x9D\x91\x92", "\xE2\x84\xAF"},  // 𝑒 → ℯ
       {"\xCB\xA3", "x"},                     // ˣ
-      {"\xCC\x84", "\xC2\xAF"},              // the bar of x̄ → ¯
+      {"\xE2\x96\xA1", "\xE2\x97\xBE"},      // the plot marks □ → ◾, ﹢ → +
+      {"\xEF\xB9\xA2", "+"},
+      {"\xCC\x84", "\xC2\xAF"},  // the bar of x̄ → ¯
       {"\xE2\x82\x80", "0"},
       {"\xE2\x82\x81", "1"},
       {"\xE2\x82\x82", "2"},
