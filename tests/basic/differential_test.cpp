@@ -65,6 +65,9 @@ const Typical kKeyed[] = {
     {"tests/convert/whole/shop", "92 \"3\" ENTER 94"},
     {"tests/convert/whole/shop", "93 \"2\" 94"},
     {"tests/convert/whole/levels", "105 45"},
+    // Left onto the first target, a hit; right onto the second, a hit; three more shots.
+    {"tests/convert/whole/aim",
+     "24 24 24 24 24 24 24 24 105 26 26 26 26 26 26 26 26 26 26 26 26 26 26 26 105 105 105 105"},
     // The first question only: the second scrolls the screens (see docs/differential-check.md).
     {"tests/basic/programs/times", "\"12\"", 8},
 };

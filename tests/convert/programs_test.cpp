@@ -154,6 +154,9 @@ const Typical kTypical[] = {
     {"whole", "dice"},
     {"whole", "trig"},
     {"whole", "total"},
+    // Draws pixel-exact: its window reaches across the TI-89's screen, pxlTest( stays true or
+    // false, and a comparison of lists counts through when(.
+    {"whole", "aim"},
     {"whole", "shop",
      "SOURCE:16: warning: the End on line 16 closes no block and is never reached after the "
      "Goto on line 15: dropped [repair]\n",
