@@ -74,9 +74,11 @@ const Typical kKeyed[] = {
 
 // Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
 // those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
-// Also trig.txt: scientific notation and complex numbers.
+// Also trig.txt: scientific notation and complex numbers; graph.txt and regress.txt: graph
+// functions, fnInt(, nDeriv(, solve( and the statistics commands.
 bool leftOut(const std::string& name) {
-  for (const char* out : {"quiz", "times", "guess", "shop", "levels", "matrix", "trig"}) {
+  for (const char* out :
+       {"quiz", "times", "guess", "shop", "levels", "matrix", "trig", "graph", "regress"}) {
     if (name == out) return true;
   }
   return false;
