@@ -307,6 +307,8 @@ constexpr RuleExample kExamples[] = {
     // the origin in the middle, Xmax first, and a statement between that leaves the window
     {"47→Xmax:⁻47→Xmin:ClrDraw:31→Ymax:⁻31→Ymin",
      "111→xmax\n−47→xmin\nClrDraw\n31→ymax\n−45→ymin\n"},
+    // the last store of a run is the one that counts
+    {"0→Xmin:47→Xmax:94→Xmax", "0→xmin\n47→xmax\n158→xmax\n"},
     // a drawing ends a run: what it drew took the window set before it
     {"0→Xmin:94→Xmax:Pt-On(X,1):188→Xmax", "0→xmin\n158→xmax\nPtOn x,1\n188→xmax\n"},
     // ΔX and ΔY set from the corner
