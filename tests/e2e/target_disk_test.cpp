@@ -369,5 +369,24 @@ TEST(TargetDisk, MemoryThatRunsOutIsSaidSoUnderTheSource) {
   EXPECT_EQ(run.err, "BIG.txt: error: out of memory\n2 programs: 1 converted, 1 failed\n");
 }
 
+// Memory that runs out for the collection itself, not one program of it, is said so in words.
+TEST(TargetDisk, MemoryThatRunsOutForTheWholeCollectionIsSaidSo) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  testing::TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "Disp \"A\"\n";
+  for (int i = 0; i < 60; ++i) folder.write("S" + std::to_string(i) + ".txt", text);
+  for (const char* command : {"check", "convert"}) {
+    SCOPED_TRACE(command);
+    const std::string line = std::string("ulimit -v 30000 && exec \"$0\" ") + command +
+                             " -j 1 S*.txt" + (std::string(command) == "convert" ? " ALL.89g" : "");
+    const HeadlessRun run =
+        runProcess(folder.path(), {"/bin/sh", "-c", line, QUORLEN_BINARY}, "", 60s);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace quorlen::e2e

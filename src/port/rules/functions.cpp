@@ -296,13 +296,13 @@ bool statement(Context& c) {
   if (st.command == 0 && !st.target && st.args.size() == 1 && isCode(c, st.args[0], kEquToString) &&
       c.e[st.args[0]].count == 2 && isY(c, c.e.child(st.args[0], 0))) {
     // The function's expression as text: its value at an x that holds no value.
+    const std::string function = c.print(c.e.child(st.args[0], 0));
     if (c.state.facts<Facts>(RuleId::kFunctions).usesX) {
-      c.warn(RuleId::kFunctions,
-             "string(y1(x)) gives the function's text only while x holds no value; the program "
-             "uses X");
+      c.warn(RuleId::kFunctions, "string(" + function +
+                                     ") gives the function's text only while x holds no value; "
+                                     "the program uses X");
     }
-    c.emit("string(" + c.print(c.e.child(st.args[0], 0)) + ")" + arrow +
-           c.print(c.e.child(st.args[0], 1)));
+    c.emit("string(" + function + ")" + arrow + c.print(c.e.child(st.args[0], 1)));
     c.note(RuleId::kFunctions);
     return true;
   }
@@ -371,8 +371,8 @@ constexpr RuleExample kExamples[] = {
      "1: solve( with a list of guesses or bounds that are no list of two has no nSolve( form "
      "here; left as written [functions]\n",
      false},
-    {"Equ►String(Y₁,Str1)", "string(y1(x))→str1\n", "5→X",
-     "2: string(y1(x)) gives the function's text only while x holds no value; the program uses "
+    {"Equ►String(Y₀,Str1)", "string(y0(x))→str1\n", "5→X",
+     "2: string(y0(x)) gives the function's text only while x holds no value; the program uses "
      "X [functions]\n"},
     {"\"\"→Y₁",
      "\"\"→Y1\n",

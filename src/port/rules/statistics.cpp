@@ -230,11 +230,15 @@ bool statement(Context& c) {
     args.pop_back();
   }
   // SinReg [iterations,]X,Y[,period]: the TI-89 takes the iterations after the lists.
+  // SinReg X,Y,period: the period goes after the iterations, the TI-83 Plus's 3.
+  const bool periodOnly =
+      k == kSinReg && args.size() == 3 && isList(c, args[0]) && !isList(c, args[2]);
   if (k == kSinReg && args.size() >= 3 && !isList(c, args[0])) {
     std::rotate(args.begin(), args.begin() + 1, args.begin() + 3);
   }
   std::vector<std::string> lists;
   for (NodeId a : args) lists.push_back(c.print(a));
+  if (periodOnly) lists.insert(lists.begin() + 2, "3");
   // Without lists the TI-83 Plus takes L₁ (and L₂).
   const std::size_t wanted = k == kOneVar ? 1 : 2;
   if (lists.empty()) {
@@ -284,6 +288,8 @@ constexpr RuleExample kExamples[] = {
     {"CubicReg L₁,L₂", "CubicReg l1,l2\nShowStat\n"},
     {"QuartReg L₁,L₂", "QuartReg l1,l2\nShowStat\n"},
     {"SinReg 8,L₁,L₂,6", "SinReg l1,l2,8,6\nShowStat\n"},
+    {"SinReg L₁,L₂,6", "SinReg l1,l2,3,6\nShowStat\n"},
+    {"SinReg 8,L₁,L₂", "SinReg l1,l2,8\nShowStat\n"},
     {"Logistic L₁,L₂", "Logistic l1,l2\nShowStat\n"},
     {"QuadReg L₁,L₂:Disp R²",
      "QuadReg l1,l2\nDisp R²\n",
