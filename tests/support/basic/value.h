@@ -34,6 +34,9 @@ class BasicError : public std::runtime_error {
 
 [[noreturn]] void fail(ErrorKind kind, const std::string& what);
 
+// The bytes of the longest string a run may build (either calculator's memory holds less).
+inline constexpr std::size_t kLongestString = 4096;
+
 struct Value {
   enum class Kind { kNumber, kBool, kString, kList, kMatrix, kUndefined, kFunction };
   Kind kind = Kind::kNumber;
