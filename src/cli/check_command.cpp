@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "base/utf8_text.h"
 #include "cli/collection_arguments.h"
@@ -83,6 +84,10 @@ int runCheckCommand(const std::vector<std::string>& args, const ProcessStart& st
   if (arguments.help) return usageError("--help stands alone");
   try {
     return check(arguments, start);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out outside any one program's conversion.
+    std::fputs("quorlen check: out of memory\n", stderr);
+    return kRemarks;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen check: %s\n", e.what());
     return kRemarks;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -260,6 +261,10 @@ int runConvertCommand(const std::vector<std::string>& args, const ProcessStart& 
   if (arguments.help) return usageError("--help stands alone");
   try {
     return convert(arguments, start);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out outside any one program's conversion.
+    std::fputs("quorlen convert: out of memory\n", stderr);
+    return kFailed;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlen convert: %s\n", e.what());
     return kFailed;

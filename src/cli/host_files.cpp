@@ -125,7 +125,11 @@ HostFiles::HostFiles(std::function<void()> beforeStop, StandardFiles closed)
   wake_ = ::eventfd(0, EFD_CLOEXEC);
   if (signals_ < 0 || wake_ < 0)
     throw std::system_error(errno, std::generic_category(), "signalfd");
-  watcher_ = std::thread([this] { watch(); });
+  try {
+    watcher_ = std::thread([this] { watch(); });
+  } catch (const std::system_error& e) {
+    throw std::system_error(e.code(), "cannot start a thread");
+  }
 }
 
 HostFiles::~HostFiles() {

@@ -94,14 +94,18 @@ class Run {
   void startWarnings(bool laterTokens, const ProgramRenames* renames) {
     ConversionFile* statements = drive_.file(std::string(kStatementFileName));
     if (statements == nullptr) return;
-    warnings = std::jthread([this, statements, laterTokens, renames] {
-      try {
-        statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile,
-                             warningErrors, renames);
-      } catch (...) {
-        warningsFailed = std::current_exception();
-      }
-    });
+    try {
+      warnings = std::jthread([this, statements, laterTokens, renames] {
+        try {
+          statementDiagnostics(*statements, lines, laterTokens, warningMessages, makeFile,
+                               warningErrors, renames);
+        } catch (...) {
+          warningsFailed = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the warnings are worked out after the passes instead.
+    }
   }
 
   ConversionDrive& drive_;

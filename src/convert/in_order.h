@@ -6,14 +6,29 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorlen {
 
+// Starts a thread running `body`, unless the system gives the process no more threads: the
+// caller then does without it.
+template <class Body>
+bool startThread(std::vector<std::jthread>& threads, Body&& body) {
+  try {
+    threads.emplace_back(std::forward<Body>(body));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
 // Runs work(i) for every i below n on up to `jobs` threads and calls done(i) on the calling
 // thread in the order of i, each as soon as work(0) to work(i) have returned; before waiting for
-// i it calls waiting(i). `work` must not throw.
+// i it calls waiting(i). `work` must not throw. Threads that cannot be started leave their
+// share to the others, and to the calling thread when none can.
 template <class Work, class Waiting, class Done>
 void runInOrder(std::size_t n, unsigned jobs, Work&& work, Waiting&& waiting, Done&& done) {
   if (jobs <= 1 || n <= 1) {
@@ -33,7 +48,7 @@ void runInOrder(std::size_t n, unsigned jobs, Work&& work, Waiting&& waiting, Do
     const std::size_t count = std::min<std::size_t>(jobs, n);
     workers.reserve(count);
     for (std::size_t w = 0; w < count; ++w) {
-      workers.emplace_back([&] {
+      const bool started = startThread(workers, [&] {
         for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
           work(i);
           {
@@ -43,6 +58,11 @@ void runInOrder(std::size_t n, unsigned jobs, Work&& work, Waiting&& waiting, Do
           finishedOne.notify_one();
         }
       });
+      if (!started) break;
+    }
+    if (workers.empty()) {
+      runInOrder(n, 1, work, waiting, done);
+      return;
     }
     for (std::size_t i = 0; i < n; ++i) {
       waiting(i);
@@ -86,45 +106,71 @@ void runInOrder(std::size_t n, unsigned jobs, unsigned storers, Work&& work, Sto
     finishedOne.notify_one();
   };
   {
-    std::vector<std::jthread> threads;
-    threads.reserve(working + storers);
-    for (std::size_t w = 0, count = working; w < count; ++w) {
-      threads.emplace_back([&] {
-        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
-          if (!work(i)) {
-            finish(i);
-            continue;
-          }
-          {
-            std::unique_lock lock(mutex);
-            roomLeft.wait(lock, [&] { return queue.size() < mostQueued; });
-            queue.push_back(i);
-          }
-          queued.notify_one();
+    auto storeQueued = [&] {
+      for (;;) {
+        std::size_t i = 0;
+        {
+          std::unique_lock lock(mutex);
+          queued.wait(lock, [&] { return !queue.empty() || working == 0; });
+          if (queue.empty()) return;
+          i = queue.front();
+          queue.erase(queue.begin());
+        }
+        roomLeft.notify_one();
+        store(i);
+        finish(i);
+      }
+    };
+    auto workAndQueue = [&] {
+      for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+        if (!work(i)) {
+          finish(i);
+          continue;
         }
         {
-          std::lock_guard lock(mutex);
-          --working;
+          std::unique_lock lock(mutex);
+          roomLeft.wait(lock, [&] { return queue.size() < mostQueued; });
+          queue.push_back(i);
         }
-        queued.notify_all();
-      });
+        queued.notify_one();
+      }
+      {
+        std::lock_guard lock(mutex);
+        --working;
+      }
+      queued.notify_all();
+    };
+    auto alone = [&] {
+      runInOrder(
+          n, jobs,
+          [&](std::size_t i) {
+            if (work(i)) store(i);
+          },
+          waiting, done);
+    };
+    std::vector<std::jthread> threads;
+    threads.reserve(working + storers);
+    // The storers first: a worker that found none would wait for them for ever.
+    for (unsigned s = 0; s < storers && startThread(threads, storeQueued); ++s) {
     }
-    for (unsigned s = 0; s < storers; ++s) {
-      threads.emplace_back([&] {
-        for (;;) {
-          std::size_t i = 0;
-          {
-            std::unique_lock lock(mutex);
-            queued.wait(lock, [&] { return !queue.empty() || working == 0; });
-            if (queue.empty()) return;
-            i = queue.front();
-            queue.erase(queue.begin());
-          }
-          roomLeft.notify_one();
-          store(i);
-          finish(i);
-        }
-      });
+    if (threads.empty()) {
+      alone();
+      return;
+    }
+    const std::size_t wanted = working;
+    std::size_t started = 0;
+    while (started < wanted && startThread(threads, workAndQueue)) ++started;
+    if (started < wanted) {
+      {
+        std::lock_guard lock(mutex);
+        working -= wanted - started;
+      }
+      queued.notify_all();
+    }
+    if (started == 0) {
+      threads.clear();  // the storers, with nothing to store, end
+      alone();
+      return;
     }
     for (std::size_t i = 0; i < n; ++i) {
       waiting(i);

@@ -65,15 +65,20 @@ const Typical kKeyed[] = {
     {"tests/convert/whole/shop", "92 \"3\" ENTER 94"},
     {"tests/convert/whole/shop", "93 \"2\" 94"},
     {"tests/convert/whole/levels", "105 45"},
+    // Left onto the first target, a hit; right onto the second, a hit; three more shots.
+    {"tests/convert/whole/aim",
+     "24 24 24 24 24 24 24 24 105 26 26 26 26 26 26 26 26 26 26 26 26 26 26 26 105 105 105 105"},
     // The first question only: the second scrolls the screens (see docs/differential-check.md).
     {"tests/basic/programs/times", "\"12\"", 8},
 };
 
 // Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
 // those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
-// Also trig.txt: scientific notation and complex numbers.
+// Also trig.txt: scientific notation and complex numbers; graph.txt and regress.txt: graph
+// functions, fnInt(, nDeriv(, solve( and the statistics commands.
 bool leftOut(const std::string& name) {
-  for (const char* out : {"quiz", "times", "guess", "shop", "levels", "matrix", "trig"}) {
+  for (const char* out :
+       {"quiz", "times", "guess", "shop", "levels", "matrix", "trig", "graph", "regress"}) {
     if (name == out) return true;
   }
   return false;

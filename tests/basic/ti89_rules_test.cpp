@@ -138,5 +138,24 @@ TEST(Ti89Rules, ProgramsOfTheCollection) {
   EXPECT_EQ(read(framed, "a"), "4");
 }
 
+// A long run that grows a string keeps the trace of its stores within its bytes, and the variable
+// itself whole (the differential check once ran out of memory on such a loop, which the TI-89 run
+// of a translation goes on with for many more steps than the TI-83 Plus run).
+TEST(Ti89Rules, ALongRunKeepsItsStoresWithinTheirBytes) {
+  std::string error;
+  const auto keys = difftest::readKeys("", error);
+  Options options;
+  options.stepLimit = 60000;
+  const Trace t =
+      runTi89({{"main", "\"\"\\->\\s\nLoop\ns&\"x\"\\->\\s\nEndLoop"}}, "main", *keys, options);
+  EXPECT_TRUE(t.stepLimit);
+  const std::size_t length = t.variables.at("s").text.size();
+  EXPECT_GT(length, 29000u);
+  EXPECT_LE(t.storedBytes, kMostStoredBytes);
+  ASSERT_FALSE(t.stores.empty());
+  EXPECT_LT(t.stores.size(), length);  // the later, longer values are left out
+  EXPECT_EQ(t.stores.back().value.text.size(), t.stores.size() - 1);
+}
+
 }  // namespace
 }  // namespace quorlen::basic::testing

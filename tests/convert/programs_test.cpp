@@ -154,10 +154,19 @@ const Typical kTypical[] = {
     {"whole", "dice"},
     {"whole", "trig"},
     {"whole", "total"},
+    // Draws pixel-exact: its window reaches across the TI-89's screen, pxlTest( stays true or
+    // false, and a comparison of lists counts through when(.
+    {"whole", "aim"},
     {"whole", "shop",
      "SOURCE:16: warning: the End on line 16 closes no block and is never reached after the "
      "Goto on line 15: dropped [repair]\n",
      16},
+    // graph functions from a typed text, the calculus over its X, a menu of jumps
+    {"whole", "graph",
+     "SOURCE:25: warning: string(y1(x)) gives the function's text only while x holds no value; "
+     "the program uses X [functions]\n"},
+    // a regression and 1-Var Stats read from their lists, random lists, lists cleared
+    {"whole", "regress"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypicalProgram, ::testing::ValuesIn(kTypical),

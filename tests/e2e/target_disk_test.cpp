@@ -194,6 +194,61 @@ TEST(TargetDisk, AFolderFlushThatFailsAfterTheRenameIsAWarning) {
             (std::vector<std::string>{"game.89p", "hello.89p"}));
 }
 
+// A process that may start few threads, or none besides the one that takes the signals, still
+// converts every program, as it would with all of them.
+TEST(TargetDisk, FewThreadsConvertEveryProgram) {
+  testing::TempFolder folder;
+  std::vector<std::string> args = {"convert", "-j", "4"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "P" + std::to_string(i) + ".txt";
+    folder.write(name, textFile({"ClrHome", "For(I,1," + std::to_string(i + 2) + ")", "Disp I",
+                                 "If I=2:Goto A", "End", "Lbl A", "Disp \"P\""}));
+    args.push_back(name);
+  }
+  std::string longGame;
+  for (int i = 0; i < 2000; ++i) longGame += "Disp \"LINE\",I\r\n";
+  folder.write("LONG.txt", longGame);
+  fs::create_directory(folder.path() / "all");
+  fs::create_directory(folder.path() / "ref");
+  const HeadlessRun whole = quorlen(folder, [&] {
+    auto a = args;
+    a.push_back("all");
+    return a;
+  }());
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const HeadlessRun single = quorlen(folder, {"convert", "LONG.txt", "ref/ONE.89p"});
+  ASSERT_EQ(single.status, 0) << single.err;
+  // One thread: the watcher's; then one storer, then workers, up to the whole count.
+  for (int threads : {1, 2, 3, 4, 9}) {
+    SCOPED_TRACE("threads: " + std::to_string(threads));
+    const std::string out = "out" + std::to_string(threads);
+    fs::create_directory(folder.path() / out);
+    auto a = args;
+    a.push_back(out);
+    const ChildSetup few = shim("QUORLEN_THREADS=" + std::to_string(threads));
+    const HeadlessRun run = quorlen(folder, a, few);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, whole.err);
+    EXPECT_EQ(testing::namesIn(folder.path() / out), testing::namesIn(folder.path() / "all"));
+    for (int i = 0; i < 12; ++i) {
+      const std::string target = "/p" + std::to_string(i) + ".89p";
+      EXPECT_EQ(folder.read(out + target), folder.read("all" + target));
+    }
+    const HeadlessRun one = quorlen(folder, {"convert", "LONG.txt", "ONE.89p"}, few);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(folder.read("ONE.89p"), folder.read("ref/ONE.89p"));
+  }
+  // Not even the watcher: a clear error, and nothing written.
+  fs::create_directory(folder.path() / "none");
+  auto a = args;
+  a.push_back("none");
+  const HeadlessRun none = quorlen(folder, a, shim("QUORLEN_THREADS=0"));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "quorlen convert: cannot start a thread: Resource temporarily unavailable\n");
+  EXPECT_TRUE(testing::namesIn(folder.path() / "none").empty());
+}
+
 // A source cut or rewritten while it is read gives no target: neither half of the old one nor
 // a mix, whichever way it is read.
 TEST(TargetDisk, ASourceThatChangesWhileItIsReadGivesNoTarget) {
@@ -312,6 +367,25 @@ TEST(TargetDisk, MemoryThatRunsOutIsSaidSoUnderTheSource) {
                  "", 60s);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "BIG.txt: error: out of memory\n2 programs: 1 converted, 1 failed\n");
+}
+
+// Memory that runs out for the collection itself, not one program of it, is said so in words.
+TEST(TargetDisk, MemoryThatRunsOutForTheWholeCollectionIsSaidSo) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  testing::TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "Disp \"A\"\n";
+  for (int i = 0; i < 60; ++i) folder.write("S" + std::to_string(i) + ".txt", text);
+  for (const char* command : {"check", "convert"}) {
+    SCOPED_TRACE(command);
+    const std::string line = std::string("ulimit -v 30000 && exec \"$0\" ") + command +
+                             " -j 1 S*.txt" + (std::string(command) == "convert" ? " ALL.89g" : "");
+    const HeadlessRun run =
+        runProcess(folder.path(), {"/bin/sh", "-c", line, QUORLEN_BINARY}, "", 60s);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

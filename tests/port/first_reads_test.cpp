@@ -72,6 +72,9 @@ TEST(FirstReadsTest, LettersReadOnSomeWayBeforeAStore) {
       {"seq(X²,X,1,N)→L1", "N"},
       {"Disp Y₁", "X"},
       {"Disp Y₁(2)", ""},
+      // Y₁ stored to or deleted, and Y₁ at a calculus function's own X, read no X.
+      {"\"X²\"→Y₁:String►Equ(Str1,Y₂):LinReg(ax+b) L₁,L₂,Y₃:DelVar Y₄DelVar Y₅", ""},
+      {"fnInt(Y₁,X,0,1)→A:nDeriv(Y₁,A,1)", "X"},
       {"Disp θ", "θ"},
       // A block left open skips to the end.
       {"If X:Then:0→A", "X"},

@@ -53,7 +53,7 @@ const Program kPrograms[] = {
      "© 89 code by Orvane\nLocal approx83,digits83\n"
      "setMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
      "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\n0→p\nFor q,1,3\nrand(8)+1→a\nrand(8)+1→b\n"
-     "Disp \"     WHAT IS\",a,\"     TIMES\",b\nInput n\nIf n=a*b Then\nDisp \"     "
+     "Disp \"     WHAT IS\",a,\"     TIMES\",b\nInput \"     ?\",n\nIf n=a*b Then\nDisp \"     "
      "RIGHT\"\np+1→p\n"
      "Else\nDisp \"     NO:\",a*b\nEndIf\nEndFor\nDisp \"     POINTS\",p\nIf p=3\n"
      "Disp \"     PERFECT\"\n"

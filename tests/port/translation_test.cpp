@@ -190,7 +190,7 @@ TEST(TranslationTest, Strings) {
   const Case cases[] = {
       {"sub(Str1,2,3)+\"!\"→Str2", "mid(str1,2,3)&\"!\"→str2\n"},
       {"length(Str1)→N", "dim(str1)→n\n"},
-      {"Input \"NAME?\",Str1", "InputStr \"NAME?\",str1\n"},
+      {"Input \"NAME?\",Str1", "InputStr \"     NAME?\",str1\n"},
       {"Prompt A,Str2,B", "Prompt a\nInputStr str2\nPrompt b\n"},
       {"A+1→B", "a+1→b\n"},  // numbers still add
   };

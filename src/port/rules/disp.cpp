@@ -5,6 +5,42 @@ namespace quorlen::port::unit {
 
 namespace {
 
+// The TI-83 Plus's 16 columns, centred on the I/O screen.
+std::string pad(const Context& c) {
+  return std::string(static_cast<std::size_t>(modelFacts(c.state.options.model).homePad()), ' ');
+}
+
+NodeId literal(Context& c, std::string text) {
+  Node n;
+  n.kind = NodeKind::kString;
+  n.type = Type::kString;
+  n.text = std::move(text);
+  return c.e.add(std::move(n));
+}
+
+// A text with the pad in front: a literal's own text, else the pad joined to it.
+void padText(Context& c, NodeId& item, const std::string& spaces) {
+  Node& node = c.e[item];
+  if (node.kind == NodeKind::kString) {
+    node.text.insert(0, spaces);
+  } else if (node.type == Type::kString) {
+    item = c.binary(Op::kConcat, literal(c, spaces), item);
+  }
+}
+
+// Input's prompt starts where Disp's texts start; with none it is "?", as on the TI-83 Plus.
+void prepare(Context& c) {
+  std::vector<NodeId>& a = c.st.args;
+  if (c.st.command != code::kInput || a.empty() || a.size() > 2) return;
+  if (a.size() == 1) {
+    a.insert(a.begin(), literal(c, "?"));
+  } else if (c.e[a[0]].type != Type::kString) {
+    return;
+  }
+  padText(c, a[0], pad(c));
+  c.note(RuleId::kDisp);
+}
+
 bool statement(Context& c) {
   const bool pause = c.st.command == code::kPause;
   if (c.st.command != code::kDisp && !pause) return false;
@@ -15,24 +51,12 @@ bool statement(Context& c) {
     c.emit("Disp");
     return true;
   }
-  // The TI-83 Plus's 16 columns, centred on the I/O screen.
-  const std::string pad(static_cast<std::size_t>(modelFacts(c.state.options.model).homePad()), ' ');
+  const std::string spaces = pad(c);
   // The conversion pads every first item of Disp; a number there is an error on the TI-89.
   if (pause || c.e[a[0]].type != Type::kString) c.note(RuleId::kDisp);
   // Each text stands on its own line at the left, where the pad puts column 1 of the TI-83
   // Plus; a number is left as it is.
-  for (NodeId& item : a) {
-    Node& node = c.e[item];
-    if (node.kind == NodeKind::kString) {
-      node.text.insert(0, pad);
-    } else if (node.type == Type::kString) {
-      Node spaces;
-      spaces.kind = NodeKind::kString;
-      spaces.type = Type::kString;
-      spaces.text = pad;
-      item = c.binary(Op::kConcat, c.e.add(std::move(spaces)), item);
-    }
-  }
+  for (NodeId& item : a) padText(c, item, spaces);
   c.emit((pause ? "Pause " : "Disp ") + joinArguments(c, 0));
   return true;
 }
@@ -43,6 +67,11 @@ constexpr RuleExample kExamples[] = {
     {"Disp A", "Disp a\n"},
     {"Disp A,\"B\",Str1", "Disp a,\"     B\",\"     \"&str1\n"},  // every text
     {"Pause \"HI\"", "Pause \"     HI\"\n"},
+    // Input's prompt, "?" where it has none, and a string's
+    {"Input \"AGE?\",A:Input A", "Input \"     AGE?\",a\nInput \"     ?\",a\n"},
+    {"Input Str1,A:Input \"NAME?\",Str2", "Input \"     \"&str1,a\nInputStr \"     NAME?\",str2\n"},
+    // must not apply: Input alone shows the graph
+    {"Input", "Input\n", {}, {}, false},
     // the TI-92 Plus and Voyage 200: 40 columns, so 12 on each side of the 16
     {"Disp \"X=\",X", "Disp \"            X=\",x\n", {}, {}, true, Model::kTi92Plus},
     {"Disp Str1", "Disp \"            \"&str1\n", {}, {}, true, Model::kVoyage200},
@@ -55,13 +84,16 @@ constexpr TokenCode kTokens[] = {code::kDisp};
 
 extern const Rule disp{
     .name = "disp",
-    .does = "the five-space pad before each item that is a string, and before the text of Pause",
+    .does =
+        "the five-space pad before each item that is a string, before the text of Pause and "
+        "before the prompt of `Input` (`\"?\"` where it has none)",
     .why =
         "the conversion pads every first item, and a string joined to a number is an error "
         "on the TI-89",
     .writes = "Disp with the pad before each item that is a string",
     .examples = kExamples,
     .tokens = kTokens,
+    .prepare = prepare,
     .statement = statement,
 };
 

@@ -183,11 +183,12 @@ void FirstReads::add(std::span<const Lexeme> x) {
     if (notRead[i]) continue;
     const int slot = letterSlot(x[i]);
     if (slot >= 0) reads |= bit(slot);
-    // Y₁ without an argument is evaluated at X, save where it is stored to: after →, at the
-    // end of a regression (LinReg(ax+b) L₁,L₂,Y₁) or in String►Equ( and Equ►String(.
+    // Y₁ without an argument is evaluated at X, save where it is stored to or deleted: after →
+    // or DelVar, at the end of a regression (LinReg(ax+b) L₁,L₂,Y₁) or in String►Equ( and
+    // Equ►String(.
     if (x[i].kind == LexKind::kName && x[i].code >= kY1 && x[i].code <= kY0 &&
         !(i + 1 < n && x[i + 1].kind == LexKind::kOpen) &&
-        !(i > 0 && x[i - 1].kind == LexKind::kStore) &&
+        !(i > 0 && (x[i - 1].kind == LexKind::kStore || x[i - 1].is(code::kDelVar))) &&
         !(i + 1 == n && x[0].kind == LexKind::kOther && x[0].code != code::kDisp) &&
         !(x[0].kind == LexKind::kCall && (x[0].code == 0xBB55 || x[0].code == 0xBB56))) {
       reads |= bit(kSlotX);

@@ -286,17 +286,23 @@ NodeId rewrite(Context& c, NodeId id) {
 bool statement(Context& c) {
   Statement& st = c.st;
   if (!st.ok) return false;
+  if (st.command == code::kDelVar && st.args.size() == 1 && isY(c, st.args[0])) {
+    // The function itself, not its value.
+    c.emit("DelVar " + yName(c.e[st.args[0]].code));
+    c.note(RuleId::kFunctions);
+    return true;
+  }
   const std::string arrow(c.arrow());
   if (st.command == 0 && !st.target && st.args.size() == 1 && isCode(c, st.args[0], kEquToString) &&
       c.e[st.args[0]].count == 2 && isY(c, c.e.child(st.args[0], 0))) {
     // The function's expression as text: its value at an x that holds no value.
+    const std::string function = c.print(c.e.child(st.args[0], 0));
     if (c.state.facts<Facts>(RuleId::kFunctions).usesX) {
-      c.warn(RuleId::kFunctions,
-             "string(y1(x)) gives the function's text only while x holds no value; the program "
-             "uses X");
+      c.warn(RuleId::kFunctions, "string(" + function +
+                                     ") gives the function's text only while x holds no value; "
+                                     "the program uses X");
     }
-    c.emit("string(" + c.print(c.e.child(st.args[0], 0)) + ")" + arrow +
-           c.print(c.e.child(st.args[0], 1)));
+    c.emit("string(" + function + ")" + arrow + c.print(c.e.child(st.args[0], 1)));
     c.note(RuleId::kFunctions);
     return true;
   }
@@ -306,7 +312,7 @@ bool statement(Context& c) {
   const std::string head = "Define " + yName(store->function) + "(x)=";
   c.note(RuleId::kFunctions);
   if (c.state.facts<Facts>(RuleId::kFunctions).fromText) {
-    c.emit(head + c.print(text));
+    c.emit(head + c.print(value(c, text)));  // a comparison is 1 or 0 there
     return true;
   }
   if (isKind(c, text, NodeKind::kString) && trimmed(c.e[text].text).empty()) {
@@ -334,6 +340,7 @@ constexpr RuleExample kExamples[] = {
     {"\"X²-4\"→Y₁", "Define y1(x)=x^2-4\n"},
     {"Str1→Y₂", "expr(\"Define y2(x)=\"&str1)\n"},
     {"String►Equ(\"2X+Y₁\",Y₀)", "Define y0(x)=2*x+y1(x)\n"},
+    {"\"X>2\"→Y₃", "Define y3(x)=when(x>2,1,0)\n"},
     {"String►Equ(Str3,Y₉)", "expr(\"Define y9(x)=\"&str3)\n"},
     {"Equ►String(Y₁,Str1)", "string(y1(x))→str1\n"},
     {"Disp Y₁(2),Y₀(A)+Y₉", "Disp y1(2),y0(a)+y9(x)\n"},
@@ -364,14 +371,15 @@ constexpr RuleExample kExamples[] = {
      "1: solve( with a list of guesses or bounds that are no list of two has no nSolve( form "
      "here; left as written [functions]\n",
      false},
-    {"Equ►String(Y₁,Str1)", "string(y1(x))→str1\n", "5→X",
-     "2: string(y1(x)) gives the function's text only while x holds no value; the program uses "
+    {"Equ►String(Y₀,Str1)", "string(y0(x))→str1\n", "5→X",
+     "2: string(y0(x)) gives the function's text only while x holds no value; the program uses "
      "X [functions]\n"},
     {"\"\"→Y₁",
      "\"\"→Y1\n",
      {},
      "1: an empty function has no Define on the TI-89; left as written (clear it with DelVar) "
      "[functions]\n"},
+    {"DelVar Y₀", "DelVar y0\n"},
     // FnOn and FnOff are the TI-89's own; Y alone and a product of a number and a bracket stay.
     {"FnOn 1,2:FnOff", "FnOn 1,2\nFnOff\n", {}, {}, false},
     {"A(2)→B", "a*(2)→b\n", {}, {}, false},

@@ -119,6 +119,7 @@ bool statement(Context& c) {
 constexpr RuleExample kExamples[] = {
     {"{3,3}→dim([A])", "newMat(3,3)→mata\n"},
     {"SortA(L₁:SortD(ʟHI", "SortA l1\nSortD lhi\n"},
+    {"SortA(L₁,L₂,ʟHI", "SortA l1,l2,lhi\n"},  // the others in the order of the first
     {"dim(ʟA)+2→dim(ʟA)", "augment(la,newList(2))→la\n"},
     {"5→dim(L₁)", "If getType(l1)=\"NONE\"\n{}→l1\nrsz83(l1,5)→l1\n"},
 };

@@ -91,7 +91,7 @@ struct Result {
 
 constexpr Result kResults[] = {
     {0x6202, "dim(X)", "sum(F)", "nStat"},
-    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄: no TI-89 character
+    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄ and ȳ: no TI-89 character
     {0x6204, "sum(X)", "sum(X*F)", "\xCE\xA3x"},
     {0x6205, "sum(X^2)", "sum(X^2*F)", "\xCE\xA3x\xC2\xB2"},
     {0x6206, "stdDev(X)", "stdDev(X,F)", "Sx"},
@@ -158,10 +158,13 @@ std::string resultText(Context& c, TokenCode code) {
                                                             : r.frequency;
     if (!form.empty()) return filled(form, f);
     if (!r.system.empty()) return std::string(r.system);
+    // A name the TI-89 shows as it is, so that the program can be sent and shows where.
+    const std::string plain = code == 0x6203 ? "xbar" : "ybar";
     c.warn(RuleId::kStatistics, "\"" + std::string(tokenText(code)) +
                                     "\" has no TI-89 spelling without the lists of a statistics "
-                                    "command of this program; left as written");
-    return {};
+                                    "command of this program: written as " +
+                                    plain);
+    return plain;
   }
   return {};
 }
@@ -227,11 +230,15 @@ bool statement(Context& c) {
     args.pop_back();
   }
   // SinReg [iterations,]X,Y[,period]: the TI-89 takes the iterations after the lists.
+  // SinReg X,Y,period: the period goes after the iterations, the TI-83 Plus's 3.
+  const bool periodOnly =
+      k == kSinReg && args.size() == 3 && isList(c, args[0]) && !isList(c, args[2]);
   if (k == kSinReg && args.size() >= 3 && !isList(c, args[0])) {
     std::rotate(args.begin(), args.begin() + 1, args.begin() + 3);
   }
   std::vector<std::string> lists;
   for (NodeId a : args) lists.push_back(c.print(a));
+  if (periodOnly) lists.insert(lists.begin() + 2, "3");
   // Without lists the TI-83 Plus takes L₁ (and L₂).
   const std::size_t wanted = k == kOneVar ? 1 : 2;
   if (lists.empty()) {
@@ -281,17 +288,21 @@ constexpr RuleExample kExamples[] = {
     {"CubicReg L₁,L₂", "CubicReg l1,l2\nShowStat\n"},
     {"QuartReg L₁,L₂", "QuartReg l1,l2\nShowStat\n"},
     {"SinReg 8,L₁,L₂,6", "SinReg l1,l2,8,6\nShowStat\n"},
+    {"SinReg L₁,L₂,6", "SinReg l1,l2,3,6\nShowStat\n"},
+    {"SinReg 8,L₁,L₂", "SinReg l1,l2,8\nShowStat\n"},
     {"Logistic L₁,L₂", "Logistic l1,l2\nShowStat\n"},
     {"QuadReg L₁,L₂:Disp R²",
      "QuadReg l1,l2\nDisp R²\n",
      {},
      "2: the R² of this regression has no TI-89 spelling in a program; left as written "
      "[statistics]\n"},
-    {"Disp x̄",
-     "Disp x̄\n",
+    {"Disp x̄,ȳ",
+     "Disp xbar,ybar\n",
      {},
-     "1: \"x̄\" has no TI-89 spelling without the lists of a statistics command of this program; "
-     "left as written [statistics]\n"},
+     "1: \"x̄\" has no TI-89 spelling without the lists of a statistics command of this program: "
+     "written as xbar [statistics]\n"
+     "1: \"ȳ\" has no TI-89 spelling without the lists of a statistics command of this program: "
+     "written as ybar [statistics]\n"},
     {"ClrList L₁,ʟAB", "{}→l1\n{}→lab\n"},
     {"ClrList L₁", "{}→l1\n"},
     // n typed is the letter; a list named N is no result.

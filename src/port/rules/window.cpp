@@ -9,8 +9,9 @@
 // models).
 //
 // The first walk finds where a program sets the window with numbers: runs of stores of numbers to
-// Xmin, Xmax, Ymin, Ymax, ΔX and ΔY with nothing between that jumps, guards, opens or closes a
-// block, zooms or stores to the window otherwise. Where a run leaves an axis of one pixel's units
+// Xmin, Xmax, Ymin, Ymax, ΔX and ΔY with nothing between but what leaves the window alone and
+// does not look at it (ClrDraw, AxesOff, FnOff, the modes …): no drawing, no jump or guard, no
+// zoom and no other store to the window. Where a run leaves an axis of one pixel's units
 // (a whole number of thousandths a pixel), the last store of the run that sets Xmax (Ymin) gets
 // the target's value, and a ΔY that sets Ymax the value it gives. ΔX and ΔY, which the TI-89 sets
 // through xmax and ymin, otherwise keep one pixel's units from the corner as the program has it.
@@ -103,6 +104,7 @@ struct Decision {
 struct Facts : RuleFacts {
   std::vector<Decision> decisions;  // one for each store of a number to the window, in order
   std::size_t next = 0;             // of the second walk
+  Decision current;                 // the statement's, when it is such a store
   // The run of the first walk: where it began in `decisions`, and the statement before was a
   // guard (its statement may be skipped).
   std::size_t runBegin = 0;
@@ -171,38 +173,40 @@ void endRun(Translation::State& state) {
   f.runBegin = f.decisions.size();
 }
 
-// Statements after which the window stores before and after are not one run.
-bool breaksRun(std::span<const Lexeme> x) {
-  const TokenCode k = x.empty() ? 0 : x[0].code;
-  switch (k) {
-    case code::kIf:
-    case code::kThen:
-    case code::kElse:
-    case code::kWhile:
-    case code::kRepeat:
-    case code::kFor:
-    case code::kEnd:
-    case code::kReturn:
-    case code::kLbl:
-    case code::kGoto:
-    case code::kStop:
-    case code::kIsGreater:
-    case code::kDsLess:
-    case code::kMenu:
-    case code::kProgram:
-      return true;
+// Statements that may stand between the stores of one run: they neither draw nor read, jump,
+// guard or zoom (clearing, the axes, the modes, a store to Xscl or Yscl).
+bool keepsRun(std::span<const Lexeme> x) {
+  if (x.empty()) return true;
+  const std::size_t n = x.size();
+  if (n >= 2 && x[n - 2].kind == LexKind::kStore && (x[n - 1].is(0x6302) || x[n - 1].is(0x6303))) {
+    return true;  // →Xscl, →Yscl
+  }
+  switch (x[0].code) {
+    case 0x85:  // ClrDraw
+    case code::kClrHome:
+    case 0x96:  // FnOn
+    case 0x97:  // FnOff
+    case 0xE9:  // PlotsOn
+    case 0xEA:  // PlotsOff
+    case code::kAxesOn:
+    case code::kAxesOff:
+    case code::kGridOn:
+    case code::kGridOff:
+    case 0x7E04:  // CoordOn
+    case 0x7E05:  // CoordOff
+    case 0x7E0C:  // LabelOn
+    case 0x7E0D:  // LabelOff
+    case 0xBB50:  // ExprOn
+    case 0xBB51:  // ExprOff
+    case 0x64:    // Radian
+    case 0x65:    // Degree
+    case 0x66:    // Normal
+    case 0x69:    // Float
+    case 0x76:    // Func
+      return n == 1;
     default:
-      break;
+      return false;
   }
-  // The zooms (ZStandard … ZoomSto, ZoomFit, the later models' ZQuadrant1 … ZFrac1⁄10),
-  // RecallGDB, and any other store to the window.
-  if ((k >= 0x86 && k <= 0x92) || k == 0xBB65 || (k >= 0xEF17 && k <= 0xEF1D) || k == 0x9B) {
-    return true;
-  }
-  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
-    if (x[i].kind == LexKind::kStore && isWindowCode(x[i + 1].code)) return true;
-  }
-  return false;
 }
 
 void survey(Translation::State& state, std::span<const Lexeme> x) {
@@ -220,7 +224,7 @@ void survey(Translation::State& state, std::span<const Lexeme> x) {
     f.run.push_back(*s);
     return;
   }
-  if (guarded || breaksRun(x)) endRun(state);
+  if (guarded || !keepsRun(x)) endRun(state);
 }
 
 std::string_view ti89Name(TokenCode c) {
@@ -247,20 +251,26 @@ NodeId fromCorner(Context& c, TokenCode corner, long pixels, NodeId v) {
   return c.binary(pixels < 0 ? Op::kMinus : Op::kPlus, windowName(c, corner), step);
 }
 
+// Every statement of the second walk comes here, whoever writes it: each store of a number to
+// the window takes its decision in turn.
+void before(Context& c) {
+  Facts& f = facts(c.state);
+  if (!f.run.empty()) endRun(c.state);  // the last run of the first walk ends with the program
+  f.current = Decision{};
+  if (windowStore(c.state.lexemes) && f.next < f.decisions.size()) {
+    f.current = f.decisions[f.next++];
+  }
+}
+
 bool statement(Context& c) {
   if (c.st.command != 0 || c.st.args.size() != 1 || !c.st.target) return false;
   const TokenCode to = c.e[*c.st.target].kind == NodeKind::kName ? c.e[*c.st.target].code : 0;
   if (!isWindowCode(to)) return false;
-  Facts& f = facts(c.state);
-  if (!f.run.empty()) endRun(c.state);  // the last run of the first walk ends with the program
   const std::string arrow(c.arrow());
-  if (windowStore(c.state.lexemes) && f.next < f.decisions.size()) {
-    const Decision d = f.decisions[f.next++];
-    if (d.kind == Decision::Kind::kValue) {
-      c.emit(c.print(numberNode(c, d.milli)) + arrow + std::string(ti89Name(d.to)));
-      c.note(RuleId::kWindow);
-      return true;
-    }
+  if (const Decision d = facts(c.state).current; d.kind == Decision::Kind::kValue) {
+    c.emit(c.print(numberNode(c, d.milli)) + arrow + std::string(ti89Name(d.to)));
+    c.note(RuleId::kWindow);
+    return true;
   }
   if (to != kDeltaX && to != kDeltaY) return false;
   const ModelFacts& model = modelFacts(c.state.options.model);
@@ -297,6 +307,10 @@ constexpr RuleExample kExamples[] = {
     // the origin in the middle, Xmax first, and a statement between that leaves the window
     {"47→Xmax:⁻47→Xmin:ClrDraw:31→Ymax:⁻31→Ymin",
      "111→xmax\n−47→xmin\nClrDraw\n31→ymax\n−45→ymin\n"},
+    // the last store of a run is the one that counts
+    {"0→Xmin:47→Xmax:94→Xmax", "0→xmin\n47→xmax\n158→xmax\n"},
+    // a drawing ends a run: what it drew took the window set before it
+    {"0→Xmin:94→Xmax:Pt-On(X,1):188→Xmax", "0→xmin\n158→xmax\nPtOn x,1\n188→xmax\n"},
     // ΔX and ΔY set from the corner
     {"0→Xmin:1→ΔX:0→Ymin:1→ΔY", "0→xmin\n158→xmax\n−14→ymin\n62→ymax\n"},
     {"1→ΔX", "xmin+158→xmax\n"},
@@ -343,6 +357,7 @@ extern const Rule window{
     .writes = "the window of one unit a pixel on the target's screen",
     .examples = kExamples,
     .survey = survey,
+    .before = before,
     .statement = statement,
 };
 

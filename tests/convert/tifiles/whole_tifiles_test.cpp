@@ -17,7 +17,8 @@ namespace quorlen {
 namespace {
 
 TEST(WholeProgramFiles, BecomeTi89ProgramFilesTheLibraryReadsBack) {
-  for (const char* name : {"temp", "guess", "levels", "dice", "trig", "total", "shop"}) {
+  for (const char* name :
+       {"temp", "guess", "levels", "dice", "trig", "total", "shop", "graph", "regress"}) {
     SCOPED_TRACE(name);
     testing::TempFolder folder;
     const std::string text = e2e::sourceFile(std::string("tests/convert/whole/") + name + ".txt");

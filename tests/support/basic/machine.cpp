@@ -18,6 +18,13 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// About the memory a copy of the value takes.
+std::size_t valueBytes(const Value& v) {
+  std::size_t bytes = v.text.size();
+  for (const Value& item : v.items) bytes += sizeof(Value) + valueBytes(item);
+  return bytes;
+}
+
 }  // namespace
 
 ScriptItem KeyScript::at(std::size_t i, bool typed) const {
@@ -380,7 +387,11 @@ void Machine::store(const std::string& name, Value v) {
       w.ymax = w.ymin + v.number * span;
     }
   }
-  if (trace_.stores.size() < 200000) trace_.stores.push_back(Store{line_, trace_.steps, name, v});
+  const std::size_t bytes = sizeof(Store) + name.size() + valueBytes(v);
+  if (trace_.stores.size() < kMostStores && trace_.storedBytes + bytes <= kMostStoredBytes) {
+    trace_.stores.push_back(Store{line_, trace_.steps, name, v});
+    trace_.storedBytes += bytes;
+  }
   globals_[name] = std::move(v);
 }
 

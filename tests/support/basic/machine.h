@@ -70,10 +70,17 @@ struct Store {
   Value value;
 };
 
+constexpr std::size_t kMostStores = 200000;
+constexpr std::size_t kMostStoredBytes = std::size_t{64} << 20;
+
 struct Trace {
   std::vector<Snapshot> snapshots;
-  std::vector<Change> changes;             // each statement that changed what the screen shows
-  std::vector<Store> stores;               // each store to a global variable, in order
+  std::vector<Change> changes;  // each statement that changed what the screen shows
+  // Each store to a global variable, in order, while they hold at most kMostStores entries and
+  // kMostStoredBytes of values: they only say where two runs' variables part, and a long run that
+  // grows a string would otherwise keep a copy of it at every length.
+  std::vector<Store> stores;
+  std::size_t storedBytes = 0;
   std::map<std::string, Value> variables;  // at the end
   std::string error;                       // the error that ended the run, "" for none
   ErrorKind errorKind = ErrorKind::kSyntax;

@@ -5,11 +5,14 @@
 //   QUORLEN_CHANGE_ON_READ=NAME:cut or NAME:touch
 //                                 after the first read of more than 4 bytes (a look at a file's
 //                                 signature aside) of a file named NAME, the file is cut to half
-//                                 its length, or gets another modification time.
+//                                 its length, or gets another modification time;
+//   QUORLEN_THREADS=n             only the first n threads start: every later one fails with
+//                                 EAGAIN, as when the process may not have more.
 // Without them each call goes through to the C library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +72,18 @@ void changeAfterRead(int fd) {
 }  // namespace
 
 extern "C" {
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+  static std::atomic<int> started{0};
+  if (const char* value = std::getenv("QUORLEN_THREADS");
+      value != nullptr && started.fetch_add(1) >= std::atoi(value)) {
+    return EAGAIN;
+  }
+  static const auto real =
+      next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+  return real(thread, attributes, start, argument);
+}
 
 int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
