@@ -129,7 +129,11 @@ class Collection {
         item.prelude = std::move(notes);
         notes.clear();
         if (program.nameWarning) {
-          item.prelude += item.displayName + ": warning: " + *program.nameWarning + "\n";
+          // A single target file names the program itself: the stand-in name is then not used.
+          const std::string said = plan_.place == TargetPlace::kFile
+                                       ? "the variable has no name: it takes the target's name"
+                                       : *program.nameWarning;
+          item.prelude += item.displayName + ": warning: " + said + "\n";
           item.remarks = true;
         }
         const bool unnamedInput =

@@ -62,31 +62,31 @@ Type callType(const Expression& e, NodeId call) {
     case code::kNot:
     case code::kPxlTest:  // 1 or 0 on the TI-83 Plus, true or false on the TI-89
       return Type::kBoolean;
-    case 0x23:   /* seq( */
-    case 0xBB29: /* cumSum( */
-    case 0xBB2C: /* ΔList( */
+    case code::kSeq:
+    case code::kCumSum:
+    case code::kDeltaList:
       return Type::kList;
-    case 0x14: /* augment( */
+    case code::kAugment:
       return arg(0);
     case code::kRandInt:
       return n.count >= 3 ? Type::kList : Type::kNumber;
     case code::kDim:
       return arg(0) == Type::kMatrix ? Type::kList : Type::kNumber;
     case code::kLength:
-    case 0xBB0F: /* inString( */
+    case code::kInString:
       return Type::kNumber;
     case code::kMax:
     case code::kMin:
       return n.count >= 2 && (arg(0) == Type::kList || arg(1) == Type::kList) ? Type::kList
                                                                               : Type::kNumber;
-    case 0xB6: /* sum( */
-    case 0xB7: /* prod( */
-    case 0x21: /* mean( */
-    case 0x1F: /* median( */
+    case code::kSum:
+    case code::kProd:
+    case code::kMean:
+    case code::kMedian:
       return Type::kNumber;
     case 0:
       return Type::kUnknown;
-    case 0xBB2A: /* expr( */
+    case code::kExpr:
       return Type::kUnknown;
     default:
       for (std::size_t k = 0; k < n.count; ++k) {

@@ -50,7 +50,7 @@ int precedence(const Expression& e, NodeId id) {
     case NodeKind::kCall:
       if (n.text.empty() && n.code == code::kNot) return 3;  // printed as the prefix not
       // 10^( and ℯ^( print as powers.
-      return n.text.empty() && (n.code == code::kTenPower || n.code == 0xBF) ? 9 : 11;
+      return n.text.empty() && (n.code == code::kTenPower || n.code == code::kEPower) ? 9 : 11;
     default:
       return 11;
   }

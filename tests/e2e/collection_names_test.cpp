@@ -145,6 +145,16 @@ TEST(CollectionNames, AVariableWithoutANameGetsOneWithAWarning) {
             "4 programs: 4 converted, 0 failed\n");
   EXPECT_EQ(testing::namesIn(folder.path() / "out"),
             (std::vector<std::string>{"backup1.89p", "backup2.89p", "backup3.89p", "noname.89p"}));
+
+  // A single target file gives the program its own name, and the warning says so.
+  for (const char* target : {"GAME.89p", "GAME.txt"}) {
+    SCOPED_TRACE(target);
+    const HeadlessRun single = quorlen(folder, {"convert", "ONE.8xp", target});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(single.err,
+              "ONE.8xp: warning: the variable has no name: it takes the target's name\n");
+    EXPECT_EQ(folder.read(target)->find("NONAME"), std::string::npos);
+  }
 }
 
 }  // namespace

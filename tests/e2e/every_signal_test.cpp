@@ -175,6 +175,9 @@ TEST(EverySignalHeadless, DumpIntoAPipeWithoutReaderEndsWith141) {
   int out[2], err[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  // The reader is gone before the program starts: closed after the fork, it could still be
+  // open when a program that got the processor first writes its dump.
+  ::close(out[0]);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -186,7 +189,6 @@ TEST(EverySignalHeadless, DumpIntoAPipeWithoutReaderEndsWith141) {
     ::execl(QUORLEN_BINARY, QUORLEN_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  ::close(out[0]);  // the reader is gone before the program writes
   ::close(out[1]);
   ::close(err[1]);
   std::string messages;
