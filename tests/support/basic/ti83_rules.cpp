@@ -4,6 +4,7 @@
 
 #include "support/basic/blocks.h"
 #include "support/basic/drawing.h"
+#include "support/basic/graph_functions.h"
 #include "support/basic/machine.h"
 #include "support/basic/ti83_rules.h"
 
@@ -144,6 +145,7 @@ void storeStatement(Machine& m, const Statement& st, Value v) {
     fail(ErrorKind::kDataType, "dim( takes a list or a matrix");
   }
   if (t.kind == Expr::Kind::kCall && t.name == "rand") return;  // seeding: the stream is the run's
+  if (storeTi83Graph(m, t, v)) return;
   if (t.kind == Expr::Kind::kName) {
     if (isStringName(t.name) != v.isString())
       fail(ErrorKind::kDataType, "wrong kind for " + t.name);
