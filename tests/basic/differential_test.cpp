@@ -70,12 +70,18 @@ const Typical kKeyed[] = {
      "24 24 24 24 24 24 24 24 105 26 26 26 26 26 26 26 26 26 26 26 26 26 26 26 105 105 105 105"},
     // The first question only: the second scrolls the screens (see docs/differential-check.md).
     {"tests/basic/programs/times", "\"12\"", 8},
+    // A function typed in, then each tool of the menu once: its value, an area, a root and the
+    // slope there (QUIT reads the function's text back while X holds a value: a warned line).
+    {"tests/convert/whole/graph", "\"X²-4\" 92 \"3\" ENTER"},
+    {"tests/convert/whole/graph", "\"X²-4\" 93 \"0\" \"2\" ENTER"},
+    {"tests/convert/whole/graph", "\"X²-4\" 94 \"1\" ENTER"},
+    {"tests/convert/whole/graph", "\"3X-X^3\" 94 \"⁻2\" ENTER"},
 };
 
 // Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
 // those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
-// Also trig.txt: scientific notation and complex numbers; graph.txt and regress.txt: graph
-// functions, fnInt(, nDeriv(, solve( and the statistics commands.
+// Also trig.txt: scientific notation and complex numbers; graph.txt scrolls its screen (its keys
+// are above); regress.txt: the statistics commands.
 bool leftOut(const std::string& name) {
   for (const char* out :
        {"quiz", "times", "guess", "shop", "levels", "matrix", "trig", "graph", "regress"}) {

@@ -71,6 +71,7 @@ TEST(FirstReadsTest, LettersReadOnSomeWayBeforeAStore) {
       {"seq(X²,X,1,5)→L1", ""},
       {"seq(X²,X,1,N)→L1", "N"},
       {"Disp Y₁", "X"},
+      {"Disp Y₀", "X"},  // the last of the graph functions
       {"Disp Y₁(2)", ""},
       // Y₁ stored to or deleted, and Y₁ at a calculus function's own X, read no X.
       {"\"X²\"→Y₁:String►Equ(Str1,Y₂):LinReg(ax+b) L₁,L₂,Y₃:DelVar Y₄DelVar Y₅", ""},

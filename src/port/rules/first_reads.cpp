@@ -10,10 +10,6 @@ constexpr Letters kAll = (Letters{1} << kLetterCount) - 1;
 constexpr int kSlotX = 'X' - 'A';
 constexpr int kSlotY = 'Y' - 'A';
 
-constexpr TokenCode kSolve = 0x22, kSeq = 0x23, kFnInt = 0x24, kNDeriv = 0x25, kFMin = 0x27,
-                    kFMax = 0x28;
-constexpr TokenCode kY1 = 0x5E10, kY0 = 0x5E19;
-
 Letters bit(int slot) {
   return Letters{1} << slot;
 }
@@ -56,12 +52,12 @@ std::size_t topCommas(std::span<const Lexeme> x, std::size_t at, std::vector<std
 bool isDummyCall(const Lexeme& x) {
   if (x.kind != LexKind::kCall) return false;
   switch (x.code) {
-    case kSolve:
-    case kSeq:
-    case kFnInt:
-    case kNDeriv:
-    case kFMin:
-    case kFMax:
+    case code::kSolve:
+    case code::kSeq:
+    case code::kFnInt:
+    case code::kNDeriv:
+    case code::kFMin:
+    case code::kFMax:
       return true;
     default:
       return false;
@@ -172,7 +168,8 @@ void FirstReads::add(std::span<const Lexeme> x) {
         const int dummy = letterSlot(x[commas[0] + 1]);
         for (std::size_t j = i; j < end; ++j) {
           // Y₁ in fnInt(Y₁,X,0,1) is evaluated at the call's X.
-          const bool y = x[j].kind == LexKind::kName && x[j].code >= kY1 && x[j].code <= kY0;
+          const bool y =
+              x[j].kind == LexKind::kName && x[j].code >= code::kY1 && x[j].code <= code::kY0;
           if (letterSlot(x[j]) == dummy || (y && dummy == kSlotX)) notRead[j] = true;
         }
       }
@@ -186,11 +183,12 @@ void FirstReads::add(std::span<const Lexeme> x) {
     // Y₁ without an argument is evaluated at X, save where it is stored to or deleted: after →
     // or DelVar, at the end of a regression (LinReg(ax+b) L₁,L₂,Y₁) or in String►Equ( and
     // Equ►String(.
-    if (x[i].kind == LexKind::kName && x[i].code >= kY1 && x[i].code <= kY0 &&
+    if (x[i].kind == LexKind::kName && x[i].code >= code::kY1 && x[i].code <= code::kY0 &&
         !(i + 1 < n && x[i + 1].kind == LexKind::kOpen) &&
         !(i > 0 && (x[i - 1].kind == LexKind::kStore || x[i - 1].is(code::kDelVar))) &&
         !(i + 1 == n && x[0].kind == LexKind::kOther && x[0].code != code::kDisp) &&
-        !(x[0].kind == LexKind::kCall && (x[0].code == 0xBB55 || x[0].code == 0xBB56))) {
+        !(x[0].kind == LexKind::kCall &&
+          (x[0].code == code::kEquToString || x[0].code == code::kStringToEqu))) {
       reads |= bit(kSlotX);
     }
   }

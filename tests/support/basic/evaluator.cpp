@@ -2,6 +2,7 @@
 // compared; what differs (truth, logic, joining strings, functions) is asked of the rules.
 #include <cmath>
 
+#include "support/basic/graph_functions.h"
 #include "support/basic/machine.h"
 
 namespace quorlen::basic {
@@ -84,6 +85,7 @@ Value Machine::eval(const Expr& e) {
     case Expr::Kind::kUnary:
       return unary(e.name, eval(e.args[0]));
     case Expr::Kind::kBinary: {
+      if (e.name == "|") return withCondition(*this, e);
       const Value a = eval(e.args[0]);
       const Value b = eval(e.args[1]);
       return binary(e.name, a, b);
@@ -103,6 +105,7 @@ Value Machine::unary(const std::string& op, const Value& a) {
   const double x = number(a);
   if (op == "neg") return Value::num(-x);
   if (op == "\xC2\xB2") return Value::num(x * x);
+  if (op == "\xC2\xB3") return Value::num(x * x * x);
   if (op == "\xE2\x81\xBB\xC2\xB9") return arithmetic("/", 1, x);
   if (op == "!") {
     if (x < 0 || x != std::floor(x) || x > 69) fail(ErrorKind::kDomain, "factorial");

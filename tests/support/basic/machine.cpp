@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/basic/graph_functions.h"
 #include "support/basic/parser.h"
 
 namespace quorlen::basic {
@@ -285,9 +286,12 @@ Value Machine::callFunction(const Value& function, std::vector<Value> args) {
   for (std::size_t i = 0; i < args.size(); ++i) f.locals[function.items[i].text] = args[i];
   const std::size_t depth = frames_.size();
   frames_.push_back(std::move(f));
-  if (function.text == "expr") {  // Define f(x)=expression
+  if (function.text == "expr" || function.text.rfind('=', 0) == 0) {  // Define f(x)=expression
     Value v =
-        eval(frame().program->statements[static_cast<std::size_t>(function.number)].args.at(0));
+        function.text == "expr"
+            ? eval(
+                  frame().program->statements[static_cast<std::size_t>(function.number)].args.at(0))
+            : evaluateFunctionText(*this, function.text.substr(1));
     frames_.pop_back();
     return v;
   }
@@ -298,6 +302,22 @@ Value Machine::callFunction(const Value& function, std::vector<Value> args) {
   Value v = std::move(*lastResult_);
   lastResult_.reset();
   return v;
+}
+
+Value Machine::evalWith(std::map<std::string, Value> locals, const Expr& e) {
+  if (frames_.size() > 64) fail(ErrorKind::kUnsupported, "functions call too deep");
+  Frame f;
+  f.program = frame().program;
+  f.pc = frame().pc;
+  f.locals = std::move(locals);
+  const std::size_t depth = frames_.size();
+  frames_.push_back(std::move(f));
+  struct Pop {
+    std::vector<Frame>& frames;
+    std::size_t depth;
+    ~Pop() { frames.resize(depth); }
+  } pop{frames_, depth};
+  return eval(e);
 }
 
 void Machine::returnFromFrame(std::optional<Value> v) {

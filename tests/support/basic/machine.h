@@ -159,6 +159,8 @@ class Machine {
   bool hasProgram(const std::string& name) const;
   void runProgram(const std::string& name);  // runs it to its end, now
   Value callFunction(const Value& function, std::vector<Value> args);
+  // e worked out with these variables holding these values, as locals of their own.
+  Value evalWith(std::map<std::string, Value> locals, const Expr& e);
   void returnFromFrame(std::optional<Value> v);
   void stop();
   std::size_t programIndex() const;  // of the running program, for a function it defines

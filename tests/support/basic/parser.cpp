@@ -1,5 +1,7 @@
 #include "support/basic/parser.h"
 
+#include "support/basic/graph_functions.h"
+
 namespace quorlen::basic {
 namespace {
 
@@ -19,7 +21,16 @@ bool ExprReader::peekSymbol(std::string_view s) const {
 }
 
 Expr ExprReader::expression() {
-  return binary(kOr);
+  Expr e = binary(kOr);
+  // The TI-89's "with", looser than every other operator.
+  while (dialect_ == Dialect::kTi89 && peekSymbol("|")) {
+    next();
+    Expr with = node(Expr::Kind::kBinary, "|");
+    with.args.push_back(std::move(e));
+    with.args.push_back(binary(kOr));
+    e = std::move(with);
+  }
+  return e;
 }
 
 std::vector<Expr> ExprReader::arguments(std::string_view close) {
@@ -128,7 +139,9 @@ Expr ExprReader::prefix() {
 }
 
 Expr ExprReader::postfix(Expr e) {
-  while (peekSymbol(sym::kSquare) || peekSymbol(sym::kInverse) || peekSymbol("!")) {
+  while (peekSymbol(sym::kSquare) || peekSymbol(sym::kInverse) || peekSymbol("!") ||
+         (dialect_ == Dialect::kTi83 && peek() != nullptr && peek()->type == Token::Type::kWord &&
+          peek()->text == "\xC2\xB3")) {
     Expr p = node(Expr::Kind::kUnary, peek()->text);
     next();
     p.args.push_back(std::move(e));
@@ -197,6 +210,9 @@ Expr ExprReader::primary() {
     case Token::Type::kWord: {
       Expr e = node(Expr::Kind::kCall, token.text);
       if (!token.text.empty() && token.text.back() == '(') {
+        e.args = arguments(")");
+      } else if (isTi83GraphFunction(token.text) && peekSymbol("(")) {
+        next();  // Y₁(2): the function's value at 2
         e.args = arguments(")");
       } else if (token.text == "rand" && peekSymbol("(")) {
         next();  // rand(n): a list of n

@@ -4,6 +4,7 @@
 
 #include "support/basic/blocks.h"
 #include "support/basic/drawing.h"
+#include "support/basic/graph_functions.h"
 #include "support/basic/machine.h"
 #include "support/basic/ti83_rules.h"
 
@@ -144,6 +145,7 @@ void storeStatement(Machine& m, const Statement& st, Value v) {
     fail(ErrorKind::kDataType, "dim( takes a list or a matrix");
   }
   if (t.kind == Expr::Kind::kCall && t.name == "rand") return;  // seeding: the stream is the run's
+  if (storeTi83Graph(m, t, v)) return;
   if (t.kind == Expr::Kind::kName) {
     if (isStringName(t.name) != v.isString())
       fail(ErrorKind::kDataType, "wrong kind for " + t.name);
@@ -334,6 +336,8 @@ class Ti83Rules final : public Rules {
 
   Value join(const Value& a, const Value& b) const override {
     if (!a.isString() || !b.isString()) fail(ErrorKind::kDataType, "+ of a string and a number");
+    // Both calculators run out of memory long before a string of this length.
+    if (a.text.size() + b.text.size() > kLongestString) fail(ErrorKind::kDomain, "out of memory");
     return Value::str(a.text + b.text);
   }
 

@@ -308,6 +308,8 @@ class Ti89Rules final : public Rules {
 
   Value join(const Value& a, const Value& b) const override {
     if (!a.isString() || !b.isString()) fail(ErrorKind::kDataType, "& joins strings only");
+    // Both calculators run out of memory long before a string of this length.
+    if (a.text.size() + b.text.size() > kLongestString) fail(ErrorKind::kDomain, "out of memory");
     return Value::str(a.text + b.text);
   }
 

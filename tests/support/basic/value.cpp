@@ -178,7 +178,9 @@ std::vector<std::string> characters(const std::string& text) {
 }
 
 std::size_t characterCount(const std::string& text) {
-  return characters(text).size();
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
 }  // namespace quorlen::basic

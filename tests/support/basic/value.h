@@ -34,6 +34,11 @@ class BasicError : public std::runtime_error {
 
 [[noreturn]] void fail(ErrorKind kind, const std::string& what);
 
+// The bytes of the longest string a run may build: past it the run stops as out of memory (the
+// TI-89's memory holds about three times as much, the TI-83 Plus's less); a loop that grows a
+// string otherwise costs time by the square of its steps.
+inline constexpr std::size_t kLongestString = 65536;
+
 struct Value {
   enum class Kind { kNumber, kBool, kString, kList, kMatrix, kUndefined, kFunction };
   Kind kind = Kind::kNumber;

@@ -183,23 +183,33 @@ class Writer {
         guarded_ = false;
         break;
       case 12:
-        // Never before a menu (tests/basic/seeds/open/menu_after_skip.txt): a statement follows;
-        // nor under an If (tests/basic/seeds/open/skip_under_if.txt).
+        // Not under an If (tests/basic/seeds/open/skip_under_if.txt).
         if (guarded_) {
           line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
           break;
         }
         line(join({one({"IS>(", "DS<("}), one(kNumbers), ",", std::to_string(pick(0, 9)), ")"}));
-        line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
+        if (chance(25)) {
+          // The skip passes over the whole menu; not over an If before one
+          // (tests/basic/seeds/open/skip_before_if_and_menu.txt).
+          menu(depth, false);
+        } else {
+          line(join({number(1), "\xE2\x86\x92", one(kNumbers)}));
+        }
         break;
       case 13:
       case 14: {
         line("If " + condition(2));
         line("Then");
+        // Each branch starts from the screen before the If.
+        const int before = lines_;
+        const bool shown = numbersShown_;
         block(depth - 1, pick(1, 3));
         const int then = lines_;
         if (chance(50)) {
           line("Else");
+          lines_ = before;
+          numbersShown_ = shown;
           block(depth - 1, pick(1, 3));
         }
         lines_ = std::max(lines_, then);
@@ -270,11 +280,11 @@ class Writer {
     numbersShown_ = true;
   }
 
-  void menu(int depth) {
+  void menu(int depth, bool mayGuard = true) {
     const int n = ++menus_;
     const std::string a = "A" + std::to_string(n), b = "B" + std::to_string(n),
                       end = "Z" + std::to_string(n);
-    if (chance(40)) line("If " + condition(1));
+    if (mayGuard && chance(40)) line("If " + condition(1));
     line("Menu(\"CHOOSE\",\"ONE\"," + a + ",\"TWO\"," + b + ")");
     line("Lbl " + a);
     block(depth - 1, 1);

@@ -119,6 +119,9 @@ const std::string& ti89Glyph(const std::string& ch) {
 }
 
 std::string ti89Glyphs(const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return text;
   std::string out;
   for (const std::string& ch : basic::characters(text)) out += ti89Glyph(ch);
   return out;
