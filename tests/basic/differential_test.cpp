@@ -81,7 +81,8 @@ const Typical kKeyed[] = {
 // Programs whose drawn keys scroll the screen past its eighth row (their keys are above), and
 // those the interpreter cannot run: the matrix functions of matrix.txt (randM(, *row( …);
 // Also trig.txt: scientific notation and complex numbers; graph.txt scrolls its screen (its keys
-// are above); regress.txt: the statistics commands.
+// are above); regress.txt: a statistics command shows its results on the TI-83 Plus home screen,
+// which the translation does not (statistics_run_test.cpp compares its values at the end).
 bool leftOut(const std::string& name) {
   for (const char* out :
        {"quiz", "times", "guess", "shop", "levels", "matrix", "trig", "graph", "regress"}) {

@@ -157,7 +157,9 @@ std::vector<Token> lexTi83(std::string_view line) {
       statementStart = false;
       continue;
     }
-    if (isDigit(c) || c == '.') {
+    const bool statsWord =
+        startsWith(line, at, "1-Var Stats") || startsWith(line, at, "2-Var Stats");
+    if ((isDigit(c) || c == '.') && !statsWord) {
       out.push_back(readNumber(line, at, sym::kExp83));
       statementStart = false;
       continue;
@@ -273,6 +275,17 @@ std::vector<Token> lexTi89(std::string_view line) {
     if (isDigit(c) || (c == '.' && at + 1 < line.size() && isDigit(line[at + 1]))) {
       out.push_back(readNumber(line, at, sym::kExp89));
       continue;
+    }
+    // Σx, Σx², σx, Σxy …: the statistics' system variables.
+    if (startsWith(line, at, "\xCE\xA3") || startsWith(line, at, "\xCF\x83")) {
+      std::size_t p = at + 2;
+      while (p < line.size() && (line[p] == 'x' || line[p] == 'y')) ++p;
+      if (p > at + 2 && startsWith(line, p, sym::kSquare)) p += sym::kSquare.size();
+      if (p > at + 2) {
+        out.push_back(token(Token::Type::kName, std::string(line.substr(at, p - at))));
+        at = p;
+        continue;
+      }
     }
     // Δx and Δy, the window's units a pixel.
     if (startsWith(line, at, "\xCE\x94") && at + 2 < line.size() &&

@@ -6,6 +6,7 @@
 #include "support/basic/graph_functions.h"
 #include "support/basic/list_functions.h"
 #include "support/basic/parser.h"
+#include "support/basic/statistics.h"
 #include "support/basic/ti83_rules.h"
 
 namespace quorlen::basic {
@@ -42,6 +43,7 @@ Value callTi83(Machine& m, const Expr& e) {
   if (w == "rand") return Value::num(m.random());
   if (w == "\xCF\x80") return Value::num(3.14159265358979323846);  // π
   if (std::optional<Value> v = callTi83Graph(m, e)) return *v;
+  if (std::optional<Value> v = callTi83Statistics(m, e)) return *v;
   std::vector<Value> args;
   for (const Expr& a : e.args) args.push_back(m.eval(a));
   const std::string shared = sharedName(w);

@@ -8,14 +8,16 @@ namespace {
 
 // Commands whose arguments follow without a parenthesis of their own (or that take none).
 const std::set<std::string, std::less<>> kPlainCommands = {
-    "Disp",       "If",       "Then",        "Else",     "End",       "While",    "Repeat",
-    "Pause",      "Input",    "Prompt",      "Stop",     "Return",    "ClrHome",  "ClrDraw",
-    "AxesOff",    "AxesOn",   "GridOff",     "GridOn",   "ZStandard", "ZDecimal", "ZInteger",
-    "Horizontal", "Vertical", "DispGraph",   "StorePic", "RecallPic", "ClrList",  "SetUpEditor",
-    "Fix",        "Float",    "Normal",      "Sci",      "Eng",       "Radian",   "Degree",
-    "FnOff",      "FnOn",     "ClrAllLists", "DelVar",   "Lbl",       "Goto",     "prgm",
-    "DispTable",  "ClrTable", "Full",        "Func",     "Par",       "Pol",      "Seq",
-    "Real",       "CoordOff", "CoordOn",     "LabelOff", "LabelOn"};
+    "Disp",        "If",          "Then",         "Else",        "End",      "While",
+    "Repeat",      "Pause",       "Input",        "Prompt",      "Stop",     "Return",
+    "ClrHome",     "ClrDraw",     "AxesOff",      "AxesOn",      "GridOff",  "GridOn",
+    "ZStandard",   "ZDecimal",    "ZInteger",     "Horizontal",  "Vertical", "DispGraph",
+    "StorePic",    "RecallPic",   "ClrList",      "SetUpEditor", "Fix",      "Float",
+    "Normal",      "Sci",         "Eng",          "Radian",      "Degree",   "FnOff",
+    "FnOn",        "ClrAllLists", "DelVar",       "Lbl",         "Goto",     "prgm",
+    "DispTable",   "ClrTable",    "Full",         "Func",        "Par",      "Pol",
+    "Seq",         "Real",        "CoordOff",     "CoordOn",     "LabelOff", "LabelOn",
+    "1-Var Stats", "2-Var Stats", "LinReg(ax+b)", "LinReg(a+bx)"};
 
 // Commands whose word carries the parenthesis of their arguments.
 const std::set<std::string, std::less<>> kParenCommands = {

@@ -6,6 +6,7 @@
 #include "support/basic/drawing.h"
 #include "support/basic/graph_functions.h"
 #include "support/basic/machine.h"
+#include "support/basic/statistics.h"
 #include "support/basic/ti83_rules.h"
 
 namespace quorlen::basic {
@@ -299,6 +300,7 @@ class Ti83Rules final : public Rules {
     } else if (w == "Fill(" || w == "SortA(" || w == "SortD(" || w == "ClrList" ||
                w == "SetUpEditor") {
       listCommand(m, st);
+    } else if (runTi83Statistics(m, st)) {
     } else {
       fail(ErrorKind::kUnsupported, w);
     }

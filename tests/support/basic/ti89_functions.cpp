@@ -8,6 +8,7 @@
 #include "support/basic/graph_functions.h"
 #include "support/basic/list_functions.h"
 #include "support/basic/parser.h"
+#include "support/basic/statistics.h"
 #include "support/basic/ti89_rules.h"
 
 namespace quorlen::basic {
@@ -104,6 +105,7 @@ Value callTi89(Machine& m, const Expr& e) {
     return Value::str(typeName(m.eval(e.args[0])));
   }
   if (std::optional<Value> v = callTi89Graph(m, e)) return *v;
+  if (std::optional<Value> v = callTi89Statistics(m, e)) return *v;
   std::vector<Value> args;
   for (const Expr& a : e.args) args.push_back(m.eval(a));
   if (std::optional<Value> v = numberFunction(w, args)) return *v;

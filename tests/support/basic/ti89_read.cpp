@@ -8,15 +8,16 @@ namespace {
 
 // Commands: a word, then its arguments separated by commas (or none).
 const std::set<std::string, std::less<>> kCommands = {
-    "disp",    "if",       "then",     "else",     "elseif",  "endif",   "for",     "endfor",
-    "while",   "endwhile", "loop",     "endloop",  "exit",    "cycle",   "lbl",     "goto",
-    "pause",   "input",    "inputstr", "prompt",   "stop",    "return",  "clrio",   "clrhome",
-    "clrdraw", "output",   "pxltext",  "dialog",   "enddlog", "title",   "text",    "dropdown",
-    "request", "local",    "define",   "func",     "endfunc", "prgm",    "endprgm", "dispg",
-    "dispho",  "line",     "linehorz", "linevert", "circle",  "pton",    "ptoff",   "ptchg",
-    "pxlon",   "pxloff",   "pxlchg",   "stopic",   "rclpic",  "zoomstd", "zoomdec", "zoomint",
-    "fill",    "sorta",    "sortd",    "delvar",   "fnoff",   "fnon",    "try",     "else",
-    "endtry",  "popup",    "toolbar",  "endtbar",  "custom",  "endcustm"};
+    "disp",    "if",       "then",     "else",     "elseif",  "endif",    "for",     "endfor",
+    "while",   "endwhile", "loop",     "endloop",  "exit",    "cycle",    "lbl",     "goto",
+    "pause",   "input",    "inputstr", "prompt",   "stop",    "return",   "clrio",   "clrhome",
+    "clrdraw", "output",   "pxltext",  "dialog",   "enddlog", "title",    "text",    "dropdown",
+    "request", "local",    "define",   "func",     "endfunc", "prgm",     "endprgm", "dispg",
+    "dispho",  "line",     "linehorz", "linevert", "circle",  "pton",     "ptoff",   "ptchg",
+    "pxlon",   "pxloff",   "pxlchg",   "stopic",   "rclpic",  "zoomstd",  "zoomdec", "zoomint",
+    "fill",    "sorta",    "sortd",    "delvar",   "fnoff",   "fnon",     "try",     "else",
+    "endtry",  "popup",    "toolbar",  "endtbar",  "custom",  "endcustm", "onevar",  "twovar",
+    "linreg",  "showstat"};
 
 Statement readStatement(const std::vector<Token>& tokens, long line, const std::string& text) {
   Statement st;

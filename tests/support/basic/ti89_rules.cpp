@@ -2,6 +2,7 @@
 // undefined, each block has its own end, a Goto leaves the blocks it jumps out of, Output does
 // not wrap, Disp starts every line at the left.
 #include "support/basic/ti89_rules.h"
+#include "support/basic/statistics.h"
 
 #include "support/basic/blocks.h"
 #include "support/basic/drawing.h"
@@ -263,6 +264,7 @@ class Ti89Rules final : public Rules {
       }
     } else if (w == "delvar") {
       for (const Expr& a : st.args) m.deleteVariable(a.name);
+    } else if (runTi89Statistics(m, st)) {
     } else {
       fail(ErrorKind::kUnsupported, w);
     }
