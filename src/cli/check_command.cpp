@@ -32,9 +32,10 @@ constexpr const char* kHelp =
     "errors on standard error, and writes nothing. A warning is what the\n"
     "translation leaves to you. SOURCE is program text or a TI-83 Plus file (.8xp,\n"
     ".8xg), or - for standard input. Each program's name is checked as convert\n"
-    "checks it into a FOLDER: one that is no TI-89 name or that the TI-89 keeps for\n"
-    "itself gets a free name with a warning, and one that an earlier program has is\n"
-    "an error. With more than one program a last line counts them as convert does.\n"
+    "checks it into a FOLDER of .89p files: one that is no TI-89 name or that the\n"
+    "TI-89 keeps for itself gets a free name with a warning, and one that an earlier\n"
+    "program has is an error. With more than one program a last line counts them as\n"
+    "convert does.\n"
     "\n"
     "  --exact       check the conversion of the interactive run instead: a warning\n"
     "                for every line the TI-89 rejects or runs otherwise as it is\n"
@@ -48,7 +49,8 @@ constexpr const char* kHelp =
     "Example: quorlen check *.8xp\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen check: %s\n%s", validUtf8(text).c_str(), usageLine().c_str());
+  std::fprintf(stderr, "quorlen check: %s\n%s%s", validUtf8(text).c_str(), usageLine().c_str(),
+               helpHint("quorlen check").c_str());
   return kUsage;
 }
 

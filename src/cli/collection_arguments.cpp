@@ -83,6 +83,10 @@ std::vector<std::string> optionsUsage(bool convert) {
   return words;
 }
 
+std::string helpHint(std::string_view command) {
+  return "Try '" + std::string(command) + " --help' for more information.\n";
+}
+
 std::string usageLines(std::string_view start, const std::vector<std::string>& words) {
   constexpr std::size_t kColumns = 80;
   std::string text(start);

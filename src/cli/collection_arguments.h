@@ -41,6 +41,10 @@ std::vector<std::string> optionsUsage(bool convert);
 // first option, ended by a line feed.
 std::string usageLines(std::string_view start, const std::vector<std::string>& words);
 
+// The line after the usage of a usage error that names the help of `command` ("quorlen",
+// "quorlen convert"), ended by a line feed.
+std::string helpHint(std::string_view command);
+
 // `withTo`: whether the options of convert are taken (--to, --verbose), or only those of check.
 CollectionArguments parseCollectionArguments(const std::vector<std::string>& args, bool withTo);
 

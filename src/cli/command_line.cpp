@@ -39,7 +39,20 @@ Invocation parseArguments(const std::vector<std::string>& args, std::span<const 
       return invocation;
     }
   }
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  const bool help = args[0] == "--help" || args[0] == "-h";
+  // --help COMMAND ... is COMMAND --help ...
+  if (help && args.size() >= 2) {
+    for (const Command& command : table) {
+      if (args[1] == command.name) {
+        invocation.kind = Invocation::Kind::kCommand;
+        invocation.command = &command;
+        invocation.args = {"--help"};
+        invocation.args.insert(invocation.args.end(), args.begin() + 2, args.end());
+        return invocation;
+      }
+    }
+  }
+  if (help && args.size() == 1) {
     invocation.kind = Invocation::Kind::kHelp;
   } else if (args.size() == 1 && args[0] == "--version") {
     invocation.kind = Invocation::Kind::kVersion;
@@ -66,7 +79,8 @@ std::string usageText(std::span<const Command> table) {
       "Converts a TI-83 Plus BASIC program text file of the current folder into a TI-89\n"
       "BASIC program text file. The two program names are typed on its screens. When\n"
       "standard input is not a terminal, its bytes are the keys and the last screen\n"
-      "goes to standard output. -h is --help, here and after each command.\n";
+      "goes to standard output. -h is --help, here and after each command, and\n"
+      "quorlen --help COMMAND is quorlen COMMAND --help.\n";
   if (!examples.empty()) {
     text +=
         "\n"
@@ -76,6 +90,12 @@ std::string usageText(std::span<const Command> table) {
   }
   text += "\n" + exitStatusText();
   return text;
+}
+
+std::string shortUsageText(std::span<const Command> table) {
+  std::string text = "usage: quorlen [--help | --version";
+  for (const Command& command : table) text += " | " + std::string(command.name) + " ...";
+  return text + "]\n" + helpHint("quorlen");
 }
 
 std::string versionText() {
@@ -98,11 +118,15 @@ int runInvocation(const std::vector<std::string>& args, const ProcessStart& star
       return print(stdout, usageText(commands()), 0);
     case Invocation::Kind::kVersion:
       return print(stdout, versionText(), 0);
-    case Invocation::Kind::kUsageError:
-      return print(
-          stderr,
-          "quorlen: unexpected argument: " + validUtf8(args[0]) + "\n" + usageText(commands()),
-          kExitUsage);
+    case Invocation::Kind::kUsageError: {
+      // After --help or --version the word that does not belong is the next one.
+      const bool option = args[0] == "--help" || args[0] == "-h" || args[0] == "--version";
+      const std::string& unexpected = option && args.size() > 1 ? args[1] : args[0];
+      return print(stderr,
+                   "quorlen: unexpected argument: " + validUtf8(unexpected) + "\n" +
+                       shortUsageText(commands()),
+                   kExitUsage);
+    }
     case Invocation::Kind::kCommand:
       return invocation.command->run(invocation.args, start);
     case Invocation::Kind::kInteractive:

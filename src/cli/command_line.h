@@ -48,6 +48,8 @@ Invocation parseArguments(const std::vector<std::string>& args, std::span<const 
 
 // The short usage, ended by a line feed.
 std::string usageText(std::span<const Command> table);
+// The usage of a usage error: one line, and one naming --help; each ended by a line feed.
+std::string shortUsageText(std::span<const Command> table);
 // "quorlen " and the version.
 std::string versionText();
 

@@ -106,7 +106,8 @@ constexpr const char* kHelp =
     "                                      as the interactive run, with its warnings\n";
 
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "quorlen convert: %s\n%s", validUtf8(text).c_str(), usageLine().c_str());
+  std::fprintf(stderr, "quorlen convert: %s\n%s%s", validUtf8(text).c_str(), usageLine().c_str(),
+               helpHint("quorlen convert").c_str());
   return kUsage;
 }
 

@@ -96,7 +96,7 @@ void ProgramNames::rename(ProgramPlace& p, const std::string& displayName,
       (isValidTi89Name(original) ? "the TI-89 keeps the name " + original + " for itself"
                                  : "\"" + original + "\" is no TI-89 program name") +
       ": " +
-      (place_ == TargetPlace::kNowhere ? "into a folder or a group it is written"
+      (place_ == TargetPlace::kNowhere ? "into a group or a folder of program files it is written"
                                        : "it is written") +
       " as " + p.variable;
   if (callable(targetName)) {
@@ -161,9 +161,9 @@ ProgramPlace ProgramNames::next(const std::string& displayName, const std::strin
                                            at->second + ": this one is left out");
       break;
     case TargetPlace::kNowhere:
-      p.error =
-          errorLine(displayName, "the program name " + key + " is already that of " + at->second +
-                                     ": into a folder or a group this one is not written");
+      p.error = errorLine(
+          displayName, "the program name " + key + " is already that of " + at->second +
+                           ": into a group or a folder of program files this one is not written");
       break;
     default:
       p.error = errorLine(displayName, key + " is already the target of " + at->second +

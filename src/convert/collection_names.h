@@ -1,10 +1,10 @@
 // The names the programs of a collection get where they go, worked out in one place for check
 // and convert: each program's variable, its target file, and the error of a name that cannot be
 // used there (no TI-89 name, one the TI-89 keeps for itself, a work file's name, or one that an
-// earlier program of the collection already has). Into a folder or a group (and in check, which
-// names as into a folder) a program whose name the TI-89 keeps or cannot take gets a free name
-// instead, with a warning that names both. Messages about a name are about the program's source,
-// and go under its name.
+// earlier program of the collection already has). Into a group or a folder of program files (and
+// in check, which names as into a folder of .89p) a program whose name the TI-89 keeps or cannot
+// take gets a free name instead, with a warning that names both. Messages about a name are about
+// the program's source, and go under its name.
 #pragma once
 
 #include <map>

@@ -36,11 +36,15 @@ TEST(ParseArguments, WhatEachCommandLineAsksFor) {
       {{"--version"}, Kind::kVersion, nullptr, {}},
       {{"convert"}, Kind::kCommand, "convert", {}},
       {{"check", "A.txt", "--help"}, Kind::kCommand, "check", {"A.txt", "--help"}},
-      {{"--help", "convert"}, Kind::kUsageError, nullptr, {}},
+      {{"--help", "convert"}, Kind::kCommand, "convert", {"--help"}},
+      {{"-h", "check"}, Kind::kCommand, "check", {"--help"}},
+      {{"-h", "convert", "A.txt"}, Kind::kCommand, "convert", {"--help", "A.txt"}},
+      {{"-h", "CONVERT"}, Kind::kUsageError, nullptr, {}},
+      {{"--help", "--help"}, Kind::kUsageError, nullptr, {}},
+      {{"--version", "convert"}, Kind::kUsageError, nullptr, {}},
       {{"--version", "x"}, Kind::kUsageError, nullptr, {}},
       {{"CONVERT"}, Kind::kUsageError, nullptr, {}},
       {{"-h"}, Kind::kHelp, nullptr, {}},
-      {{"-h", "convert"}, Kind::kUsageError, nullptr, {}},
       {{"DEMO"}, Kind::kUsageError, nullptr, {}},
       {{""}, Kind::kUsageError, nullptr, {}},
   };
@@ -125,6 +129,57 @@ TEST(UsageText, EachCommandWithEveryOptionItTakesAsItsOwnHelpShowsIt) {
     EXPECT_NE(wrong.err.find(usageOf(help.out, "usage:").substr(0, 40)), std::string::npos)
         << wrong.err;
   }
+}
+
+TEST(CommandLine, HelpBeforeACommandIsThatCommandsHelp) {
+  for (const char* command : {"convert", "check"}) {
+    const e2e::HeadlessRun own = e2e::runProcess(
+        QUORLEN_SOURCE_DIR, {QUORLEN_BINARY, command, "-h"}, "", std::chrono::seconds(20));
+    for (const char* help : {"-h", "--help"}) {
+      SCOPED_TRACE(std::string(help) + " " + command);
+      const e2e::HeadlessRun before = e2e::runProcess(
+          QUORLEN_SOURCE_DIR, {QUORLEN_BINARY, help, command}, "", std::chrono::seconds(20));
+      EXPECT_EQ(before.status, 0) << before.err;
+      EXPECT_EQ(before.err, "");
+      EXPECT_TRUE(before.out.starts_with(std::string("usage: quorlen ") + command)) << before.out;
+      EXPECT_EQ(before.out, own.out);
+    }
+  }
+}
+
+// The program's own usage errors are among the arguments of the built program (tests/e2e).
+TEST(CommandLine, ACommandsUsageErrorSaysWhatWasWrongWithItsUsageAndWhereItsHelpIs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string check =
+      "usage: quorlen check [--exact] [--model 89|92p|v200] [--name NAME] [-j N]\n"
+      "                     SOURCE...\n"
+      "Try 'quorlen check --help' for more information.\n";
+  const std::vector<Case> cases = {
+      {{"check", "--fast"}, "quorlen check: unknown option --fast\n" + check},
+      {{"check"}, "quorlen check: a SOURCE is needed\n" + check},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> argv = {QUORLEN_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const e2e::HeadlessRun run =
+        e2e::runProcess(QUORLEN_SOURCE_DIR, argv, "", std::chrono::seconds(20));
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  // convert's usage is its own, and so is its help line.
+  const e2e::HeadlessRun convert = e2e::runProcess(
+      QUORLEN_SOURCE_DIR, {QUORLEN_BINARY, "convert", "A.txt"}, "", std::chrono::seconds(20));
+  EXPECT_EQ(convert.status, 64);
+  EXPECT_TRUE(convert.err.starts_with(
+      "quorlen convert: SOURCE and TARGET are needed\nusage: quorlen convert [--exact]"))
+      << convert.err;
+  EXPECT_TRUE(convert.err.ends_with("\nTry 'quorlen convert --help' for more information.\n"))
+      << convert.err;
 }
 
 TEST(VersionText, NamesTheProgramAndItsVersion) {

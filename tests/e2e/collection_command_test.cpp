@@ -48,8 +48,8 @@ TEST(Check, StatusSaysWhetherThereIsAnythingToSay) {
       {{"HELLO.txt", "my-game.txt"},
        "",
        1,
-       "my-game.txt: warning: \"my-game\" is no TI-89 program name: into a folder or a group it "
-       "is written as mygame\n2 programs: 2 converted, 0 failed\n"},
+       "my-game.txt: warning: \"my-game\" is no TI-89 program name: into a group or a folder of "
+       "program files it is written as mygame\n2 programs: 2 converted, 0 failed\n"},
       {{"-"}, kHello, 0, ""},
       {{"NOTE.8xg"}, "", 0, "NOTE.8xg: note: L\xE2\x82\x81 (list) is not a program: skipped\n"},
       // check translates: what the translation does is no warning, what it leaves is.

@@ -89,11 +89,27 @@ TEST(CollectionNames, CheckReportsWhatConvertReportsUnderTheSource) {
   check.insert(check.end(), sources.begin(), sources.end());
   const HeadlessRun checked = quorlen(folder, check);
   EXPECT_EQ(checked.status, 1);
-  EXPECT_EQ(checked.err, written(lcm + factor + cross, "into a folder or a group it is written") +
-                             "GAME.txt: error: the program name game is already that of "
-                             "BACKUP.8xg(GAME): into a folder or a group this one is not "
-                             "written\n" +
-                             second + summary);
+  EXPECT_EQ(
+      checked.err,
+      written(lcm + factor + cross, "into a group or a folder of program files it is written") +
+          "GAME.txt: error: the program name game is already that of "
+          "BACKUP.8xg(GAME): into a group or a folder of program files this one is not "
+          "written\n" +
+          second + summary);
+
+  // A folder of text keeps every name, as check's messages say: the calls only get warnings.
+  std::filesystem::create_directory(folder.path() / "text");
+  const HeadlessRun text =
+      quorlen(folder, {"convert", "--to", "txt", "BACKUP.8xg", "CROSSP3D_TEXT.txt", "text"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(testing::namesIn(folder.path() / "text"),
+            (std::vector<std::string>{"CROSSP3D_TEXT.txt", "FACTOR.txt", "GAME.txt", "LCM.txt",
+                                      "LCM83.txt", "START.txt"}));
+  EXPECT_EQ(text.err.find("is written as"), std::string::npos) << text.err;
+  EXPECT_NE(text.err.find("BACKUP.8xg(START):1: warning: prgmLCM calls lcm(), a name the TI-89 "
+                          "keeps for itself"),
+            std::string::npos)
+      << text.err;
 
   // Into a group file the names are the same, under the same sources.
   convert.back() = "ALL.89g";

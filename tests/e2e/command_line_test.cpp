@@ -24,6 +24,10 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const std::string kUsageStart = "Usage: quorlen\n";
+// What a usage error prints after the line that says what was wrong.
+const std::string kShortUsage =
+    "usage: quorlen [--help | --version | convert ... | check ...]\n"
+    "Try 'quorlen --help' for more information.\n";
 const std::string kLastKey = "(Press any key to continue)";
 const std::string kFatal = "A Fatal Error has occured and will now end this program";
 
@@ -48,11 +52,14 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
   const std::vector<Case> cases = {
       {{"--help"}, 0, kUsageStart, ""},
       {{"--version"}, 0, "quorlen 1.0\n", ""},
-      {{"DEMO"}, 64, "", "quorlen: unexpected argument: DEMO\n" + kUsageStart},
+      {{"DEMO"}, 64, "", "quorlen: unexpected argument: DEMO\n" + kShortUsage},
       {{"-h"}, 0, kUsageStart, ""},
-      {{"-h", "DEMO"}, 64, "", "quorlen: unexpected argument: -h\n" + kUsageStart},
-      {{"--help", "now"}, 64, "", "quorlen: unexpected argument: --help\n" + kUsageStart},
-      {{""}, 64, "", "quorlen: unexpected argument: \n" + kUsageStart},
+      {{"-h", "DEMO"}, 64, "", "quorlen: unexpected argument: DEMO\n" + kShortUsage},
+      {{"--help", "now"}, 64, "", "quorlen: unexpected argument: now\n" + kShortUsage},
+      {{"--version", "convert"}, 64, "", "quorlen: unexpected argument: convert\n" + kShortUsage},
+      {{""}, 64, "", "quorlen: unexpected argument: \n" + kShortUsage},
+      {{"-h", "convert"}, 0, "usage: quorlen convert [", ""},
+      {{"--help", "check"}, 0, "usage: quorlen check [", ""},
   };
   testing::TempFolder folder;
   for (const Case& c : cases) {
@@ -64,7 +71,12 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
     const HeadlessRun run = runProcess(folder.path(), argv, "out\rDEMO\rk", seconds(20));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
-    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    // A usage error is short: its whole text is known.
+    if (c.status == 64) {
+      EXPECT_EQ(run.err, c.err);
+    } else {
+      EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    }
     EXPECT_EQ(c.out.empty(), run.out.empty()) << run.out;
     EXPECT_EQ(c.err.empty(), run.err.empty()) << run.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"DEMO.txt"}) << "the converter ran";
