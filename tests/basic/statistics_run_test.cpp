@@ -107,8 +107,8 @@ TEST(StatisticsRun, ResultsEndAlike) {
       "{1,2,5}→L₁:{4,1,1}→L₂:1-Var Stats L₁,L₂:x̄→A:Med→M:Sx→S:Σx²→Q",
       "{4,1,3}→L₃:{2,5,9}→L₄:2-Var Stats L₃,L₄:ȳ→A:Σxy→B:maxY→C:Sy→D",
       "{1,2,3,4}→L₁:{3,5,4,8}→L₂:LinReg(ax+b) L₁,L₂,Y₁:r²→R:Y₁(10)→Y",
-      "ClrList L₁,L₂:For(I,1,8):I→L₁(I):2I+randInt(0,3)→L₂(I):End:LinReg(ax+b) L₁,L₂,Y₁:"
-      "Y₁(3)→Z:r²→R",
+      ("ClrList L₁,L₂:For(I,1,8):I→L₁(I):2I+randInt(0,3)→L₂(I):End:LinReg(ax+b) L₁,L₂,Y₁:"
+       "Y₁(3)→Z:r²→R"),
       "randInt(1,6,5)→L₃:SortA(L₃):prod(L₃)→P:median(L₃)→M",
   };
   for (const char* p : programs) expectSameValues(p, false);
