@@ -38,6 +38,8 @@ TEST(GraphFunctions, Ti83Calculus) {
       {"fnInt(X²,X,3,0)→A", "A", "⁻9"},
       {"7→X:\"X²\"→Y₁:fnInt(Y₁,X,0,3)→A:X+A→A", "A", "16"},  // X runs, then is as it was
       {"fnInt(2T,T,0,1,1ᴇ⁻3)→A", "A", "1"},
+      {"fnInt(abs(X),X,⁻1,1)→A", "A", "1"},    // a corner
+      {"fnInt(int(X),X,0,10)→A", "A", "45"},   // steps: split a bounded number of times
       {"nDeriv(X³,X,2)→A", "A", "12.000001"},  // h=.001, central
       {"nDeriv(X³,X,2,.1)→A", "A", "12.01"},
       {"\"X³\"→Y₁:1→B:nDeriv(Y₁,X,B+1)→A", "A", "12.000001"},

@@ -24,7 +24,9 @@ double finite(double x) {
   return x;
 }
 
-double piece(const RealFunction& f, double a, double b, double tolerance, int depth) {
+// `budget`: how many pieces may still be split, so that a function that never settles (a step,
+// a random number) is integrated in bounded time.
+double piece(const RealFunction& f, double a, double b, double tolerance, int& budget) {
   const double mid = (a + b) / 2, half = (b - a) / 2;
   const double centre = finite(f(mid));
   double kronrod = kKronrod[7] * centre, gauss = kGauss[3] * centre;
@@ -35,8 +37,11 @@ double piece(const RealFunction& f, double a, double b, double tolerance, int de
   }
   kronrod *= half;
   gauss *= half;
-  if (std::fabs(kronrod - gauss) <= tolerance || depth >= 40) return kronrod;
-  return piece(f, a, mid, tolerance / 2, depth + 1) + piece(f, mid, b, tolerance / 2, depth + 1);
+  if (std::fabs(kronrod - gauss) <= tolerance || budget <= 0 || mid == a || mid == b) {
+    return kronrod;
+  }
+  --budget;
+  return piece(f, a, mid, tolerance / 2, budget) + piece(f, mid, b, tolerance / 2, budget);
 }
 
 }  // namespace
@@ -44,7 +49,8 @@ double piece(const RealFunction& f, double a, double b, double tolerance, int de
 double integral(const RealFunction& f, double a, double b) {
   if (a == b) return 0;
   if (b < a) return -integral(f, b, a);
-  return piece(f, a, b, 1e-12 * std::max(1.0, std::fabs(b - a)), 0);
+  int budget = 500;
+  return piece(f, a, b, 1e-12 * std::max(1.0, std::fabs(b - a)), budget);
 }
 
 double centralDifference(const RealFunction& f, double x, double h) {
