@@ -9,10 +9,6 @@ namespace quorlen::port::unit {
 
 namespace {
 
-constexpr TokenCode kY1 = 0x5E10, kY0 = 0x5E19;
-constexpr TokenCode kSolve = 0x22, kFnInt = 0x24, kNDeriv = 0x25;
-constexpr TokenCode kEquToString = 0xBB55, kStringToEqu = 0xBB56;
-
 struct Facts : RuleFacts {
   bool fromText = false;  // this statement's function was written as a string literal
   bool calculus = false;  // the program integrates, derives or solves
@@ -27,10 +23,11 @@ constexpr const char* kVariable = "x83";
 void survey(Translation::State& s, std::span<const Lexeme> x) {
   Facts& f = s.facts<Facts>(RuleId::kFunctions);
   for (const Lexeme& l : x) {
-    if (l.kind == LexKind::kCall && (l.is(kFnInt) || l.is(kNDeriv) || l.is(kSolve))) {
+    if (l.kind == LexKind::kCall &&
+        (l.is(code::kFnInt) || l.is(code::kNDeriv) || l.is(code::kSolve))) {
       f.calculus = true;
     }
-    if (l.kind == LexKind::kName && l.is(code::kLetterA + ('X' - 'A'))) f.usesX = true;
+    if (l.kind == LexKind::kName && l.is(code::kLetterX)) f.usesX = true;
   }
 }
 
@@ -39,7 +36,7 @@ void prologue(Translation::State& s, Prologue& p) {
 }
 
 bool isYCode(TokenCode code) {
-  return code >= kY1 && code <= kY0;
+  return code >= code::kY1 && code <= code::kY0;
 }
 bool isY(const Context& c, NodeId id) {
   const Node& n = c.e[id];
@@ -47,7 +44,7 @@ bool isY(const Context& c, NodeId id) {
 }
 // y1 … y9, y0.
 std::string yName(TokenCode code) {
-  return "y" + std::to_string(code == kY0 ? 0 : code - kY1 + 1);
+  return "y" + std::to_string(code == code::kY0 ? 0 : code - code::kY1 + 1);
 }
 
 // The text of a string as an expression of the TI-83 Plus, read into the statement's tree.
@@ -81,7 +78,7 @@ std::optional<Store> storeOf(Context& c) {
     return Store{&st.args[0], c.e[*st.target].code};
   }
   const NodeId call = st.args[0];
-  if (!isCode(c, call, kStringToEqu) || c.e[call].count != 2) return std::nullopt;
+  if (!isCode(c, call, code::kStringToEqu) || c.e[call].count != 2) return std::nullopt;
   if (!isY(c, c.e.child(call, 1))) return std::nullopt;
   // The argument in the node's own child list, which the statement writer reads back.
   return Store{nullptr, c.e[c.e.child(call, 1)].code};
@@ -196,8 +193,7 @@ void localize(Context& c, NodeId id, TokenCode variable) {
   Node& n = c.e[id];
   if (n.kind == NodeKind::kName && n.code == variable) {
     n.text = kVariable;
-  } else if (n.kind == NodeKind::kName && isYCode(n.code) &&
-             variable == code::kLetterA + ('X' - 'A')) {
+  } else if (n.kind == NodeKind::kName && isYCode(n.code) && variable == code::kLetterX) {
     n.text = yName(n.code) + "(" + kVariable + ")";
   }
   for (std::size_t k = 0; k < c.e[id].count; ++k) localize(c, c.e.child(id, k), variable);
@@ -267,9 +263,9 @@ NodeId rewrite(Context& c, NodeId id) {
   }
   if (n.kind == NodeKind::kBinary && n.op == Op::kImplied) return evaluation(c, id);
   if (n.kind != NodeKind::kCall || !n.text.empty()) return id;
-  if (n.code == kNDeriv) return derivative(c, id);
-  if (n.code == kSolve) return solution(c, id);
-  if (n.code != kFnInt || (n.count != 4 && n.count != 5)) return id;
+  if (n.code == code::kNDeriv) return derivative(c, id);
+  if (n.code == code::kSolve) return solution(c, id);
+  if (n.code != code::kFnInt || (n.count != 4 && n.count != 5)) return id;
   if (!localized(c, id, "fnInt(")) return id;
   c.note(RuleId::kFunctions);
   if (n.count == 5) {
@@ -293,8 +289,9 @@ bool statement(Context& c) {
     return true;
   }
   const std::string arrow(c.arrow());
-  if (st.command == 0 && !st.target && st.args.size() == 1 && isCode(c, st.args[0], kEquToString) &&
-      c.e[st.args[0]].count == 2 && isY(c, c.e.child(st.args[0], 0))) {
+  if (st.command == 0 && !st.target && st.args.size() == 1 &&
+      isCode(c, st.args[0], code::kEquToString) && c.e[st.args[0]].count == 2 &&
+      isY(c, c.e.child(st.args[0], 0))) {
     // The function's expression as text: its value at an x that holds no value.
     const std::string function = c.print(c.e.child(st.args[0], 0));
     if (c.state.facts<Facts>(RuleId::kFunctions).usesX) {
@@ -387,9 +384,10 @@ constexpr RuleExample kExamples[] = {
 };
 
 // The tokens of the table's "rule" kind that it writes.
-constexpr TokenCode kTokens[] = {kSolve,  kNDeriv, kEquToString, kStringToEqu, kY1,
-                                 kY1 + 1, kY1 + 2, kY1 + 3,      kY1 + 4,      kY1 + 5,
-                                 kY1 + 6, kY1 + 7, kY1 + 8,      kY0};
+constexpr TokenCode kTokens[] = {
+    code::kSolve, code::kNDeriv, code::kEquToString, code::kStringToEqu, code::kY1,
+    code::kY2,    code::kY3,     code::kY4,          code::kY5,          code::kY6,
+    code::kY7,    code::kY8,     code::kY9,          code::kY0};
 
 }  // namespace
 

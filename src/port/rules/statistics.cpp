@@ -5,37 +5,29 @@ namespace quorlen::port::unit {
 
 namespace {
 
-constexpr TokenCode kOneVar = 0xF2, kTwoVar = 0xF3, kClrList = 0xFA;
-constexpr TokenCode kLinRegAbx = 0xFF, kLinRegABx = 0xF4, kExpReg = 0xF5, kLnReg = 0xF6,
-                    kPwrReg = 0xF7, kMedMed = 0xF8, kQuadReg = 0xF9, kCubicReg = 0x2E,
-                    kQuartReg = 0x2F, kSinReg = 0xBB32, kLogistic = 0xBB33;
-constexpr TokenCode kRegEq = 0x6201, kFirstResult = 0x6202, kA = 0x6216, kE = 0x621A,
-                    kCorrelation = 0x6212, kSmallR2 = 0x6235, kBigR2 = 0x6236;
-constexpr TokenCode kY1 = 0x5E10, kY0 = 0x5E19;
-
 // The TI-89's name of a regression, or empty.
 std::string_view regression(TokenCode command) {
   switch (command) {
-    case kLinRegAbx:
-    case kLinRegABx:
+    case code::kLinRegAxB:
+    case code::kLinRegABx:
       return "LinReg";
-    case kExpReg:
+    case code::kExpReg:
       return "ExpReg";
-    case kLnReg:
+    case code::kLnReg:
       return "LnReg";
-    case kPwrReg:
+    case code::kPwrReg:
       return "PowerReg";
-    case kMedMed:
+    case code::kMedMed:
       return "MedMed";
-    case kQuadReg:
+    case code::kQuadReg:
       return "QuadReg";
-    case kCubicReg:
+    case code::kCubicReg:
       return "CubicReg";
-    case kQuartReg:
+    case code::kQuartReg:
       return "QuartReg";
-    case kSinReg:
+    case code::kSinReg:
       return "SinReg";
-    case kLogistic:
+    case code::kLogistic:
       return "Logistic";
     default:
       return {};
@@ -44,8 +36,8 @@ std::string_view regression(TokenCode command) {
 
 // Whether r² of the regression is the square of its correlation.
 bool linear(TokenCode command) {
-  return command == kLinRegAbx || command == kLinRegABx || command == kExpReg ||
-         command == kLnReg || command == kPwrReg;
+  return command == code::kLinRegAxB || command == code::kLinRegABx || command == code::kExpReg ||
+         command == code::kLnReg || command == code::kPwrReg;
 }
 
 struct Facts : RuleFacts {
@@ -61,13 +53,14 @@ struct Facts : RuleFacts {
 // TI-83 Plus has as no variables: there they are the results. Their result, or 0.
 TokenCode resultOfLetter(TokenCode c, Reading reading) {
   if (reading != Reading::kProgramFile || !isSmallLetterCode(c)) return 0;
-  const char letter = static_cast<char>('a' + (c - code::kSmallA) - (c > 0xBBBB ? 1 : 0));
-  if (letter >= 'a' && letter <= 'e') return static_cast<TokenCode>(kA + (letter - 'a'));
-  return letter == 'n' ? kFirstResult : letter == 'r' ? kCorrelation : 0;
+  const char letter = static_cast<char>('a' + (c - code::kSmallA) - (c >= code::kSmallL ? 1 : 0));
+  if (letter >= 'a' && letter <= 'e') return static_cast<TokenCode>(code::kStatA + (letter - 'a'));
+  return letter == 'n' ? code::kStatN : letter == 'r' ? code::kStatR : 0;
 }
 
 bool isResult(TokenCode c) {
-  return (c >= kRegEq && c <= kE) || c == kSmallR2 || c == kBigR2;
+  return (c >= code::kStatRegEq && c <= code::kStatE) || c == code::kStatSmallR2 ||
+         c == code::kStatCapitalR2;
 }
 
 void survey(Translation::State& s, std::span<const Lexeme> lexemes) {
@@ -90,25 +83,25 @@ struct Result {
 };
 
 constexpr Result kResults[] = {
-    {0x6202, "dim(X)", "sum(F)", "nStat"},
-    {0x6203, "mean(X)", "mean(X,F)", ""},  // x̄ and ȳ: no TI-89 character
-    {0x6204, "sum(X)", "sum(X*F)", "\xCE\xA3x"},
-    {0x6205, "sum(X^2)", "sum(X^2*F)", "\xCE\xA3x\xC2\xB2"},
-    {0x6206, "stdDev(X)", "stdDev(X,F)", "Sx"},
-    {0x6207, "", "", "\xCF\x83x"},
-    {0x6208, "min(X)", "min(X)", "minX"},
-    {0x6209, "max(X)", "max(X)", "maxX"},
-    {0x620A, "min(Y)", "min(Y)", "minY"},
-    {0x620B, "max(Y)", "max(Y)", "maxY"},
-    {0x620C, "mean(Y)", "mean(Y,F)", ""},  // ȳ
-    {0x620D, "sum(Y)", "sum(Y*F)", "\xCE\xA3y"},
-    {0x620E, "sum(Y^2)", "sum(Y^2*F)", "\xCE\xA3y\xC2\xB2"},
-    {0x620F, "stdDev(Y)", "stdDev(Y,F)", "Sy"},
-    {0x6210, "", "", "\xCF\x83y"},
-    {0x6211, "sum(X*Y)", "sum(X*Y*F)", "\xCE\xA3xy"},
-    {0x6213, "median(X)", "median(X,F)", "medStat"},
-    {0x6214, "", "", "q1"},
-    {0x6215, "", "", "q3"},
+    {code::kStatN, "dim(X)", "sum(F)", "nStat"},
+    {code::kStatMeanX, "mean(X)", "mean(X,F)", ""},  // x̄ and ȳ: no TI-89 character
+    {code::kStatSumX, "sum(X)", "sum(X*F)", "\xCE\xA3x"},
+    {code::kStatSumX2, "sum(X^2)", "sum(X^2*F)", "\xCE\xA3x\xC2\xB2"},
+    {code::kStatSx, "stdDev(X)", "stdDev(X,F)", "Sx"},
+    {code::kStatSigmaX, "", "", "\xCF\x83x"},
+    {code::kStatMinX, "min(X)", "min(X)", "minX"},
+    {code::kStatMaxX, "max(X)", "max(X)", "maxX"},
+    {code::kStatMinY, "min(Y)", "min(Y)", "minY"},
+    {code::kStatMaxY, "max(Y)", "max(Y)", "maxY"},
+    {code::kStatMeanY, "mean(Y)", "mean(Y,F)", ""},  // ȳ
+    {code::kStatSumY, "sum(Y)", "sum(Y*F)", "\xCE\xA3y"},
+    {code::kStatSumY2, "sum(Y^2)", "sum(Y^2*F)", "\xCE\xA3y\xC2\xB2"},
+    {code::kStatSy, "stdDev(Y)", "stdDev(Y,F)", "Sy"},
+    {code::kStatSigmaY, "", "", "\xCF\x83y"},
+    {code::kStatSumXY, "sum(X*Y)", "sum(X*Y*F)", "\xCE\xA3xy"},
+    {code::kStatMed, "median(X)", "median(X,F)", "medStat"},
+    {code::kStatQ1, "", "", "q1"},
+    {code::kStatQ3, "", "", "q3"},
 };
 
 std::string filled(std::string_view form, const Facts& f) {
@@ -131,22 +124,22 @@ std::string filled(std::string_view form, const Facts& f) {
 std::string resultText(Context& c, TokenCode code) {
   const Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
   const TokenCode reg = f.lastRegression;
-  if (code == kRegEq) return "regEq(x)";
-  if (code == kCorrelation) return "corr";
-  if (code == kSmallR2 || code == kBigR2) {
+  if (code == code::kStatRegEq) return "regEq(x)";
+  if (code == code::kStatR) return "corr";
+  if (code == code::kStatSmallR2 || code == code::kStatCapitalR2) {
     if (reg != 0 && linear(reg)) return "corr^2";
     c.warn(RuleId::kStatistics,
            "the R² of this regression has no TI-89 spelling in a program; left as written");
     return {};
   }
-  if (code >= kA && code <= kE) {
-    if (reg == kLogistic) {
+  if (code >= code::kStatA && code <= code::kStatE) {
+    if (reg == code::kLogistic) {
       c.warn(RuleId::kStatistics,
              "the TI-89's Logistic fits another form: its coefficients differ; left as written");
       return {};
     }
-    int k = code - kA + 1;
-    if (reg == kLinRegABx && k <= 2) k = 3 - k;  // y=a+bx: the TI-89 fits y=ax+b
+    int k = code - code::kStatA + 1;
+    if (reg == code::kLinRegABx && k <= 2) k = 3 - k;  // y=a+bx: the TI-89 fits y=ax+b
     return "regCoef[" + std::to_string(k) + "]";
   }
   for (const Result& r : kResults) {
@@ -159,7 +152,7 @@ std::string resultText(Context& c, TokenCode code) {
     if (!form.empty()) return filled(form, f);
     if (!r.system.empty()) return std::string(r.system);
     // A name the TI-89 shows as it is, so that the program can be sent and shows where.
-    const std::string plain = code == 0x6203 ? "xbar" : "ybar";
+    const std::string plain = code == code::kStatMeanX ? "xbar" : "ybar";
     c.warn(RuleId::kStatistics, "\"" + std::string(tokenText(code)) +
                                     "\" has no TI-89 spelling without the lists of a statistics "
                                     "command of this program: written as " +
@@ -177,7 +170,7 @@ NodeId rewrite(Context& c, NodeId id) {
     // The small letter of a program file, where a statistics command came before.
     const Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
     const bool regressed = f.lastRegression != 0;
-    if (letter == kFirstResult ? !f.ran : !regressed) return id;
+    if (letter == code::kStatN ? !f.ran : !regressed) return id;
     result = letter;
   }
   if (result == 0) return id;
@@ -194,7 +187,7 @@ bool isList(const Context& c, NodeId id) {
 
 bool isY(const Context& c, NodeId id) {
   const Node& n = c.e[id];
-  return n.kind == NodeKind::kName && n.code >= kY1 && n.code <= kY0;
+  return n.kind == NodeKind::kName && n.code >= code::kY1 && n.code <= code::kY0;
 }
 
 // What the TI-83 Plus shows of a statistics command whose results the program does not read.
@@ -217,30 +210,30 @@ bool statement(Context& c) {
   Statement& st = c.st;
   if (!st.ok || st.target) return false;
   const TokenCode k = st.command;
-  if (k == kClrList) return clearLists(c);
-  const std::string_view name = k == kOneVar   ? std::string_view("OneVar")
-                                : k == kTwoVar ? std::string_view("TwoVar")
-                                               : regression(k);
+  if (k == code::kClrList) return clearLists(c);
+  const std::string_view name = k == code::kOneVarStats   ? std::string_view("OneVar")
+                                : k == code::kTwoVarStats ? std::string_view("TwoVar")
+                                                          : regression(k);
   if (name.empty()) return false;
   Facts& f = c.state.facts<Facts>(RuleId::kStatistics);
   std::vector<NodeId> args = st.args;
   std::optional<NodeId> function;
-  if (!args.empty() && isY(c, args.back()) && k != kOneVar && k != kTwoVar) {
+  if (!args.empty() && isY(c, args.back()) && k != code::kOneVarStats && k != code::kTwoVarStats) {
     function = args.back();
     args.pop_back();
   }
   // SinReg [iterations,]X,Y[,period]: the TI-89 takes the iterations after the lists.
   // SinReg X,Y,period: the period goes after the iterations, the TI-83 Plus's 3.
   const bool periodOnly =
-      k == kSinReg && args.size() == 3 && isList(c, args[0]) && !isList(c, args[2]);
-  if (k == kSinReg && args.size() >= 3 && !isList(c, args[0])) {
+      k == code::kSinReg && args.size() == 3 && isList(c, args[0]) && !isList(c, args[2]);
+  if (k == code::kSinReg && args.size() >= 3 && !isList(c, args[0])) {
     std::rotate(args.begin(), args.begin() + 1, args.begin() + 3);
   }
   std::vector<std::string> lists;
   for (NodeId a : args) lists.push_back(c.print(a));
   if (periodOnly) lists.insert(lists.begin() + 2, "3");
   // Without lists the TI-83 Plus takes L₁ (and L₂).
-  const std::size_t wanted = k == kOneVar ? 1 : 2;
+  const std::size_t wanted = k == code::kOneVarStats ? 1 : 2;
   if (lists.empty()) {
     lists.emplace_back("l1");
     if (wanted == 2) lists.emplace_back("l2");
@@ -255,14 +248,14 @@ bool statement(Context& c) {
   // The lists the results are of, where they are list names.
   const bool named = args.empty() ||
                      (isList(c, args[0]) && (wanted == 1 || args.size() < 2 || isList(c, args[1])));
-  const bool hasFreq = k != kSinReg && lists.size() > wanted;
+  const bool hasFreq = k != code::kSinReg && lists.size() > wanted;
   f.x = named && lists.size() >= wanted ? lists[0] : std::string();
   f.y = named && wanted == 2 && lists.size() >= 2 ? lists[1] : std::string();
   f.freq = hasFreq && named && lists.size() == wanted + 1 && isList(c, args[wanted])
                ? lists[wanted]
                : std::string();
   if (hasFreq && f.freq.empty()) f.x.clear();
-  if (k != kOneVar && k != kTwoVar) f.lastRegression = k;
+  if (k != code::kOneVarStats && k != code::kTwoVarStats) f.lastRegression = k;
   f.ran = true;
   show(c);
   c.note(RuleId::kStatistics);
@@ -311,11 +304,15 @@ constexpr RuleExample kExamples[] = {
 
 // The tokens of the table's "rule" kind that it writes.
 constexpr TokenCode kTokens[] = {
-    kOneVar,  kTwoVar,   kClrList,  kLinRegAbx, kLinRegABx, kExpReg, kLnReg, kPwrReg, kMedMed,
-    kQuadReg, kCubicReg, kQuartReg, kSinReg,    kLogistic,  0x6201,  0x6202, 0x6203,  0x6204,
-    0x6205,   0x6206,    0x6207,    0x6208,     0x6209,     0x620A,  0x620B, 0x620C,  0x620D,
-    0x620E,   0x620F,    0x6210,    0x6211,     0x6212,     0x6213,  0x6214, 0x6215,  0x6216,
-    0x6217,   0x6218,    0x6219,    0x621A,     0x6235,     0x6236};
+    code::kOneVarStats, code::kTwoVarStats,  code::kClrList,   code::kLinRegAxB, code::kLinRegABx,
+    code::kExpReg,      code::kLnReg,        code::kPwrReg,    code::kMedMed,    code::kQuadReg,
+    code::kCubicReg,    code::kQuartReg,     code::kSinReg,    code::kLogistic,  code::kStatRegEq,
+    code::kStatN,       code::kStatMeanX,    code::kStatSumX,  code::kStatSumX2, code::kStatSx,
+    code::kStatSigmaX,  code::kStatMinX,     code::kStatMaxX,  code::kStatMinY,  code::kStatMaxY,
+    code::kStatMeanY,   code::kStatSumY,     code::kStatSumY2, code::kStatSy,    code::kStatSigmaY,
+    code::kStatSumXY,   code::kStatR,        code::kStatMed,   code::kStatQ1,    code::kStatQ3,
+    code::kStatA,       code::kStatB,        code::kStatC,     code::kStatD,     code::kStatE,
+    code::kStatSmallR2, code::kStatCapitalR2};
 
 }  // namespace
 

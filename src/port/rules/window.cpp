@@ -26,11 +26,9 @@ namespace {
 // The TI-83 Plus's graph screen: 95 × 63 pixels.
 constexpr long kTi83XSpan = 94, kTi83YSpan = 62;
 
-constexpr TokenCode kXmin = 0x630A, kXmax = 0x630B, kYmin = 0x630C, kYmax = 0x630D,
-                    kDeltaX = 0x6326, kDeltaY = 0x6327;
-
 bool isWindowCode(TokenCode c) {
-  return c == kXmin || c == kXmax || c == kYmin || c == kYmax || c == kDeltaX || c == kDeltaY;
+  return c == code::kXmin || c == code::kXmax || c == code::kYmin || c == code::kYmax ||
+         c == code::kDeltaX || c == code::kDeltaY;
 }
 
 // A number as thousandths: "94" is 94000, ".5" 500; nothing for more than three decimals or
@@ -131,27 +129,27 @@ void endRun(Translation::State& state) {
   for (std::size_t i = 0; i < f.run.size(); ++i) {
     const Store& s = f.run[i];
     switch (s.to) {
-      case kXmin:
+      case code::kXmin:
         xmin = s.milli;
         break;
-      case kXmax:
+      case code::kXmax:
         xmax = s.milli;
         setsXmax = i + 1;
         break;
-      case kYmin:
+      case code::kYmin:
         ymin = s.milli;
         setsYmin = i + 1;
         break;
-      case kYmax:
+      case code::kYmax:
         ymax = s.milli;
         setsYmax = i + 1;
         break;
       // ΔX and ΔY keep Xmin and Ymin and set Xmax and Ymax on the TI-83 Plus.
-      case kDeltaX:
+      case code::kDeltaX:
         xmax = xmin && s.milli ? std::optional<long>(*xmin + kTi83XSpan * *s.milli) : std::nullopt;
         setsXmax = i + 1;
         break;
-      case kDeltaY:
+      case code::kDeltaY:
         ymax = ymin && s.milli ? std::optional<long>(*ymin + kTi83YSpan * *s.milli) : std::nullopt;
         setsYmax = i + 1;
         break;
@@ -163,11 +161,11 @@ void endRun(Translation::State& state) {
     f.decisions[f.runBegin + at - 1] = Decision{Decision::Kind::kValue, to, milli};
   };
   if (const std::optional<long> unit = pixelUnits(xmin, xmax, kTi83XSpan); unit && setsXmax) {
-    decide(setsXmax, kXmax, *xmin + model.pixelXmax() * *unit);
+    decide(setsXmax, code::kXmax, *xmin + model.pixelXmax() * *unit);
   }
   if (const std::optional<long> unit = pixelUnits(ymin, ymax, kTi83YSpan); unit && setsYmin) {
-    decide(setsYmin, kYmin, *ymax + model.pixelYmin() * *unit);
-    if (f.run[setsYmax - 1].to == kDeltaY) decide(setsYmax, kYmax, *ymax);
+    decide(setsYmin, code::kYmin, *ymax + model.pixelYmin() * *unit);
+    if (f.run[setsYmax - 1].to == code::kDeltaY) decide(setsYmax, code::kYmax, *ymax);
   }
   f.run.clear();
   f.runBegin = f.decisions.size();
@@ -178,31 +176,32 @@ void endRun(Translation::State& state) {
 bool keepsRun(std::span<const Lexeme> x) {
   if (x.empty()) return true;
   const std::size_t n = x.size();
-  if (n >= 2 && x[n - 2].kind == LexKind::kStore && (x[n - 1].is(0x6302) || x[n - 1].is(0x6303))) {
+  if (n >= 2 && x[n - 2].kind == LexKind::kStore &&
+      (x[n - 1].is(code::kXscl) || x[n - 1].is(code::kYscl))) {
     return true;  // →Xscl, →Yscl
   }
   switch (x[0].code) {
-    case 0x85:  // ClrDraw
+    case code::kClrDraw:
     case code::kClrHome:
-    case 0x96:  // FnOn
-    case 0x97:  // FnOff
-    case 0xE9:  // PlotsOn
-    case 0xEA:  // PlotsOff
+    case code::kFnOn:
+    case code::kFnOff:
+    case code::kPlotsOn:
+    case code::kPlotsOff:
     case code::kAxesOn:
     case code::kAxesOff:
     case code::kGridOn:
     case code::kGridOff:
-    case 0x7E04:  // CoordOn
-    case 0x7E05:  // CoordOff
-    case 0x7E0C:  // LabelOn
-    case 0x7E0D:  // LabelOff
-    case 0xBB50:  // ExprOn
-    case 0xBB51:  // ExprOff
-    case 0x64:    // Radian
-    case 0x65:    // Degree
-    case 0x66:    // Normal
-    case 0x69:    // Float
-    case 0x76:    // Func
+    case code::kCoordOn:
+    case code::kCoordOff:
+    case code::kLabelOn:
+    case code::kLabelOff:
+    case code::kExprOn:
+    case code::kExprOff:
+    case code::kRadian:
+    case code::kDegree:
+    case code::kNormal:
+    case code::kFloat:
+    case code::kFunc:
       return n == 1;
     default:
       return false;
@@ -229,11 +228,11 @@ void survey(Translation::State& state, std::span<const Lexeme> x) {
 
 std::string_view ti89Name(TokenCode c) {
   switch (c) {
-    case kXmin:
+    case code::kXmin:
       return "xmin";
-    case kXmax:
+    case code::kXmax:
       return "xmax";
-    case kYmin:
+    case code::kYmin:
       return "ymin";
     default:
       return "ymax";
@@ -272,26 +271,26 @@ bool statement(Context& c) {
     c.note(RuleId::kWindow);
     return true;
   }
-  if (to != kDeltaX && to != kDeltaY) return false;
+  if (to != code::kDeltaX && to != code::kDeltaY) return false;
   const ModelFacts& model = modelFacts(c.state.options.model);
   const NodeId v = value(c, c.st.args[0]);
-  if (to == kDeltaX) {
-    c.emit(c.print(fromCorner(c, kXmin, model.pixelXmax(), v)) + arrow + "xmax");
+  if (to == code::kDeltaX) {
+    c.emit(c.print(fromCorner(c, code::kXmin, model.pixelXmax(), v)) + arrow + "xmax");
   } else {
     // The TI-83 Plus keeps Ymin and sets Ymax; the top then stays where it set it.
-    c.emit(c.print(fromCorner(c, kYmin, kTi83YSpan, v)) + arrow + "ymax");
+    c.emit(c.print(fromCorner(c, code::kYmin, kTi83YSpan, v)) + arrow + "ymax");
     const Node& n = c.e[unwrapped(c, v)];
     const bool plain = n.kind == NodeKind::kNumber || n.kind == NodeKind::kName ||
                        (n.kind == NodeKind::kUnary && n.op == Op::kNegate &&
                         c.e[c.e.child(unwrapped(c, v), 0)].kind == NodeKind::kNumber);
     // What ΔY reads is evaluated once: else the units a pixel come from the window just set.
     const NodeId bottom =
-        plain ? fromCorner(c, kYmax, model.pixelYmin(), v)
-              : c.binary(Op::kMinus, windowName(c, kYmax),
+        plain ? fromCorner(c, code::kYmax, model.pixelYmin(), v)
+              : c.binary(Op::kMinus, windowName(c, code::kYmax),
                          c.binary(Op::kDivide,
                                   c.binary(Op::kTimes, c.number(-model.pixelYmin()),
-                                           c.binary(Op::kMinus, windowName(c, kYmax),
-                                                    windowName(c, kYmin))),
+                                           c.binary(Op::kMinus, windowName(c, code::kYmax),
+                                                    windowName(c, code::kYmin))),
                                   c.number(kTi83YSpan)));
     c.emit(c.print(bottom) + arrow + "ymin");
   }
