@@ -66,13 +66,16 @@ TEST(Statistics, Ti89) {
 
 // Source and translation run on keys from two seeds; each variable of the TI-83 Plus run ends
 // as its TI-89 variable does.
-void expectSameValues(const std::string& program, bool programFile) {
+// `written`: a TI-89 text written by hand, run in place of the translation.
+void expectSameValues(const std::string& program, bool programFile,
+                      const std::string& written = "") {
   std::string text = program;
   for (char& c : text) {
     if (c == ':') c = '\n';
   }
-  const difftest::Translated t = difftest::translate(text, "P", programFile);
+  difftest::Translated t = difftest::translate(text, "P", programFile);
   ASSERT_TRUE(t.converted) << program;
+  if (!written.empty()) t.text = written;
   for (std::uint64_t seed = 1; seed <= 2; ++seed) {
     KeyScript keys;
     keys.drawn = true;
@@ -121,11 +124,18 @@ TEST(StatisticsRun, ResultsEndAlike) {
   for (const char* p : files) expectSameValues(p, true);
 }
 
+std::string sourceFile(const std::string& relative) {
+  std::ifstream in(std::string(QUORLEN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(StatisticsRun, RegressRunsAsItsTi89Texts) {
-  std::ifstream in(std::string(QUORLEN_SOURCE_DIR) + "/tests/convert/whole/regress.txt");
-  const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string source = sourceFile("tests/convert/whole/regress.txt");
+  const std::string written = sourceFile("tests/convert/whole/regress.ti89");
   ASSERT_FALSE(source.empty());
-  expectSameValues(source, false);
+  ASSERT_FALSE(written.empty());
+  expectSameValues(source, false);           // as translated
+  expectSameValues(source, false, written);  // as written by hand
 }
 
 // The TI-83 Plus shows a statistics command's results on the home screen; the translation shows
