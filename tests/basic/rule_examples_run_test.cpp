@@ -25,14 +25,10 @@ std::string programOf(const port::RuleExample& e) {
   return text;
 }
 
-// Differences found and not mended (their programs are in tests/basic/seeds/open/): R read
-// before any store gets no start value when it is squared, and ΔX is a step of the TI-89's
-// 159 pixels.
+// A difference found and not mended (its program is in tests/basic/seeds/open/): ΔX is a step
+// of the TI-89's 159 pixels.
 bool open(const std::string& program) {
-  return program ==
-             "\xCF\x80R\xC2\xB2\xE2\x86\x92"
-             "A" ||
-         program.find("\xCE\x94X") != std::string::npos;
+  return program.find("\xCE\x94X") != std::string::npos;
 }
 
 // Rules whose examples all carry a warning, call other programs, or are no translation at all.

@@ -180,6 +180,11 @@ void FirstReads::add(std::span<const Lexeme> x) {
     if (notRead[i]) continue;
     const int slot = letterSlot(x[i]);
     if (slot >= 0) reads |= bit(slot);
+    // R² typed or sent is the token of a regression's result, which the squares rule writes as R
+    // squared where the program has no regression to give it: count it as a read of R either way.
+    if (x[i].kind == LexKind::kName && x[i].code == code::kStatCapitalR2) {
+      reads |= bit(code::kLetterR - code::kLetterA);
+    }
     // Y₁ without an argument is evaluated at X, save where it is stored to or deleted: after →
     // or DelVar, at the end of a regression (LinReg(ax+b) L₁,L₂,Y₁) or in String►Equ( and
     // Equ►String(.

@@ -54,6 +54,8 @@ constexpr RuleExample kExamples[] = {
      {},
      "Local approx83,digits83\nsetMode(\"Exact/Approx\",\"APPROXIMATE\")→approx83\n"
      "setMode(\"Display Digits\",\"FLOAT 10\")→digits83\nIf getType(θ)=\"NONE\":0→θ\n"},
+    // R² is R squared, read before R is stored.
+    {"πR²→A", "π*r^2→a\n", {}, {}, true, Model::kTi89, {}, "If getType(r)=\"NONE\":0→r\n"},
     // Stored on every way before it is read.
     {"Prompt A:Disp A",
      "Prompt a\nDisp a\n",
