@@ -87,7 +87,8 @@ int interactive(const std::string& source, std::string& target) {
 bool sameDiagnostics(const std::vector<Diagnostic>& a, const std::vector<Diagnostic>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].line != b[i].line || a[i].isError != b[i].isError || a[i].text != b[i].text) {
+    if (a[i].line != b[i].line || a[i].isError != b[i].isError || a[i].text != b[i].text ||
+        a[i].rule != b[i].rule) {
       return false;
     }
   }

@@ -143,14 +143,12 @@ void checkMessages(const std::vector<Diagnostic>& messages, std::string_view tex
   for (const Diagnostic& d : messages) {
     if (d.line != lastLine) otherOnLine = false;
     lastLine = d.line;
-    const bool later =
-        d.text.find(kLater) != std::string::npos &&
-        (d.text.ends_with(kByHand) || d.text.ends_with(std::string(kByHand) + " [reading]"));
+    const bool later = d.text.find(kLater) != std::string::npos && d.text.ends_with(kByHand);
     if (later) {
-      if (otherOnLine || !d.text.ends_with(" [reading]")) {
-        std::fprintf(stderr, "line %ld: %s\n", d.line, d.text.c_str());
+      if (otherOnLine || d.rule != "reading") {
+        std::fprintf(stderr, "line %ld: %s\n", d.line, shownText(d).c_str());
       }
-      FUZZ_CHECK(d.text.ends_with(" [reading]"));
+      FUZZ_CHECK(d.rule == "reading");
       FUZZ_CHECK(!otherOnLine);
       continue;
     }

@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i < inMemory.size(); ++i) {
     FUZZ_CHECK(streamed[i].line == inMemory[i].line);
     FUZZ_CHECK(streamed[i].text == inMemory[i].text);
+    FUZZ_CHECK(streamed[i].rule == inMemory[i].rule);
     // The one error: a statement nested too deeply to be read.
     FUZZ_CHECK(!inMemory[i].isError || inMemory[i].text == port::tooDeepText());
     FUZZ_CHECK(inMemory[i].line >= 0 && inMemory[i].line <= statements);

@@ -71,6 +71,11 @@ void appendDiagnostic(std::string& text, const Diagnostic& d, bool targetError,
   }
   text += d.isError ? ": error: " : d.isNote ? ": note: " : ": warning: ";
   text += d.text;
+  if (!d.rule.empty()) {
+    text += " [";
+    text += d.rule;
+    text += ']';
+  }
   text += '\n';
 }
 

@@ -23,11 +23,11 @@ std::string_view withoutLeadingColons(std::string_view s) {
 
 std::string exactWarningText(const port::Rule& rule) {
   return "the TI-89 rejects this or runs it otherwise (translated without --exact: " +
-         std::string(rule.writes) + ") [" + std::string(rule.name) + "]";
+         std::string(rule.writes) + ")";
 }
 
 // The exact conversion's warnings and the statements it cannot take (a statement nested too
-// deeply), each given to found(line, text, statement number, is an error); the statement number
+// deeply), each given to found(message, statement number); the statement number
 // is 0 after the last statement. The translation's messages are taken after each statement and
 // then forgotten; those of one source line are held until the next line's come, so that the
 // warnings for tokens of later models go first on their line, as a program file's reader gives
@@ -39,17 +39,15 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
   std::vector<std::string> prologue;
   std::optional<port::Message> lastNote;  // of the statements before
   struct Finding {
-    long line;
-    std::string text;
+    Diagnostic message;
     long index;
-    bool isError;
   };
   std::vector<Finding> later;  // of the line held
   std::vector<Finding> others;
   long heldLine = 0;
   auto flush = [&] {
     for (std::vector<Finding>* held : {&later, &others}) {
-      for (Finding& f : *held) found(f.line, std::move(f.text), f.index, f.isError);
+      for (Finding& f : *held) found(std::move(f.message), f.index);
       held->clear();
     }
   };
@@ -61,11 +59,12 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
         if (line != heldLine) flush();
         heldLine = line;
         for (const port::Message& l : t.laterTokens()) {
-          later.push_back({l.line, port::messageText(l), index, false});
+          later.push_back({diagnosticOf(l), index});
         }
-        for (const port::Message& e : t.errors()) others.push_back({e.line, e.text, index, true});
+        for (const port::Message& e : t.errors())
+          others.push_back({Diagnostic{e.line, true, e.text}, index});
         for (const port::Message& w : t.warnings()) {
-          others.push_back({w.line, port::messageText(w), index, false});
+          others.push_back({diagnosticOf(w), index});
         }
         for (const port::Message& note : t.notes()) {
           // One warning for a rule on a line, however often it applied there.
@@ -76,7 +75,9 @@ void exactFindings(File&& statementFile, const SourceMap& lines, bool typedText,
                         rule.exactAlreadyRight(withoutLeadingColons(statement), typedText))) {
             continue;
           }
-          others.push_back({note.line, exactWarningText(rule), index, false});
+          others.push_back({Diagnostic{note.line, false, exactWarningText(rule), false, false,
+                                       std::string(rule.name)},
+                            index});
         }
         t.clearMessages();
       });
@@ -89,9 +90,7 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
                                       bool typedText) {
   std::vector<Diagnostic> found;
   exactFindings(statementFile, lines, typedText,
-                [&found](long line, std::string text, long, bool isError) {
-                  found.push_back(Diagnostic{line, isError, std::move(text)});
-                });
+                [&found](Diagnostic d, long) { found.push_back(std::move(d)); });
   auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
   std::stable_sort(found.begin(), found.end(), byLine);
   return found;
@@ -100,10 +99,7 @@ std::vector<Diagnostic> exactWarnings(std::string_view statementFile, const Sour
 void exactWarnings(ConversionFile& statementFile, const SourceMap& lines, bool typedText,
                    const std::function<void(Diagnostic)>& found, const ProgramRenames* renames) {
   exactFindings(
-      statementFile, lines, typedText,
-      [&found](long line, std::string text, long, bool isError) {
-        found(Diagnostic{line, isError, std::move(text)});
-      },
+      statementFile, lines, typedText, [&found](Diagnostic d, long) { found(std::move(d)); },
       renames);
 }
 
@@ -111,11 +107,10 @@ long statementsToTranslate(std::string_view statementFile, bool typedText) {
   SourceMap none;
   long count = 0;
   long last = -1;
-  exactFindings(statementFile, none, typedText,
-                [&](long, const std::string&, long statement, bool) {
-                  if (statement != last) ++count;
-                  last = statement;
-                });
+  exactFindings(statementFile, none, typedText, [&](const Diagnostic&, long statement) {
+    if (statement != last) ++count;
+    last = statement;
+  });
   return count;
 }
 

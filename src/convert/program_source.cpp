@@ -7,6 +7,7 @@
 
 #include "calc/calc_file_error.h"
 #include "calc/ti83_program.h"
+#include "convert/translated_statements.h"
 #include "port/translation.h"
 
 namespace quorlen {
@@ -17,14 +18,14 @@ namespace {
 std::vector<Diagnostic> laterTokenWarnings(const std::vector<Ti83LaterToken>& tokens) {
   std::vector<Diagnostic> warnings;
   for (const Ti83LaterToken& later : tokens) {
-    std::string warning = port::messageText(
-        port::Message{later.line, port::RuleId::kReading, port::MessageKind::kWarning,
-                      port::laterTokenWarning(later.token->text, later.token->model)});
+    Diagnostic warning =
+        diagnosticOf(port::Message{later.line, port::RuleId::kReading, port::MessageKind::kWarning,
+                                   port::laterTokenWarning(later.token->text, later.token->model)});
     bool again = false;
     for (auto d = warnings.rbegin(); d != warnings.rend() && d->line == later.line; ++d) {
-      again = again || d->text == warning;
+      again = again || (d->text == warning.text && d->rule == warning.rule);
     }
-    if (!again) warnings.push_back(Diagnostic{later.line, false, std::move(warning)});
+    if (!again) warnings.push_back(std::move(warning));
   }
   return warnings;
 }

@@ -82,32 +82,39 @@ bool ByteSpool::Reader::piece(std::string_view& bytes) {
 }
 
 void DiagnosticSpool::add(const Diagnostic& d) {
-  // The line, whether it is an error, the length of the text, the text.
-  char head[15];
+  // The line, whether it is an error, the length of the text, whether it is about the target,
+  // whether it is a note, the length of the rule's name; then the text and the rule's name.
+  char head[19];
   const auto line = static_cast<std::int64_t>(d.line);
   const auto size = static_cast<std::uint32_t>(d.text.size());
+  const auto ruleSize = static_cast<std::uint32_t>(d.rule.size());
   std::memcpy(head, &line, 8);
   head[8] = d.isError ? 1 : 0;
   std::memcpy(head + 9, &size, 4);
   head[13] = d.aboutTarget ? 1 : 0;
   head[14] = d.isNote ? 1 : 0;
+  std::memcpy(head + 15, &ruleSize, 4);
   bytes_.append(std::string_view(head, sizeof head));
   bytes_.append(d.text);
+  bytes_.append(d.rule);
 }
 
 bool DiagnosticSpool::Reader::next(Diagnostic& d) {
-  char head[15];
+  char head[19];
   if (!bytes_.read(head, sizeof head)) return false;
   std::int64_t line = 0;
   std::uint32_t size = 0;
+  std::uint32_t ruleSize = 0;
   std::memcpy(&line, head, 8);
   std::memcpy(&size, head + 9, 4);
+  std::memcpy(&ruleSize, head + 15, 4);
   d.line = static_cast<long>(line);
   d.isError = head[8] != 0;
   d.aboutTarget = head[13] != 0;
   d.isNote = head[14] != 0;
   d.text.resize(size);
-  return bytes_.read(d.text.data(), size);
+  d.rule.resize(ruleSize);
+  return bytes_.read(d.text.data(), size) && bytes_.read(d.rule.data(), ruleSize);
 }
 
 DiagnosticSpool& LineOrderedSpool::sorted() {

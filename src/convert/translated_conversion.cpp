@@ -109,29 +109,28 @@ ConversionResult convertTranslatedOnDrive(ConversionDrive& drive, const Conversi
     for (std::size_t i = text ? 0 : kProgramTextHeaderLine - 1; i < header.size(); ++i) {
       put(header[i], 0);
     }
-    badMenu = translateStatements(
-        t, *statements, lines, prologue, true,
-        [&](std::vector<std::string>& statementLines, long line, std::string_view,
-            const LineSources& sources) {
-          if (!prologueWritten) {
-            for (std::string& l : prologue) put(std::move(l), 0);
-            prologueWritten = true;
-          }
-          for (std::size_t k = 0; k < statementLines.size(); ++k) {
-            put(std::move(statementLines[k]), sources.of(k, line));
-          }
-          for (const port::Message& l : t.laterTokens()) {
-            laterTokenMessages.add(Diagnostic{l.line, false, port::messageText(l)});
-          }
-          for (const port::Message& w : t.warnings()) {
-            translationMessages.add(Diagnostic{w.line, false, port::messageText(w)});
-          }
-          for (const port::Message& n : t.notes()) {
-            translationMessages.add(Diagnostic{n.line, false, port::messageText(n), true});
-          }
-          for (const port::Message& e : t.errors()) error(e.line, e.text);
-          t.clearMessages();
-        });
+    badMenu = translateStatements(t, *statements, lines, prologue, true,
+                                  [&](std::vector<std::string>& statementLines, long line,
+                                      std::string_view, const LineSources& sources) {
+                                    if (!prologueWritten) {
+                                      for (std::string& l : prologue) put(std::move(l), 0);
+                                      prologueWritten = true;
+                                    }
+                                    for (std::size_t k = 0; k < statementLines.size(); ++k) {
+                                      put(std::move(statementLines[k]), sources.of(k, line));
+                                    }
+                                    for (const port::Message& l : t.laterTokens()) {
+                                      laterTokenMessages.add(diagnosticOf(l));
+                                    }
+                                    for (const port::Message& w : t.warnings()) {
+                                      translationMessages.add(diagnosticOf(w));
+                                    }
+                                    for (const port::Message& n : t.notes()) {
+                                      translationMessages.add(diagnosticOf(n, true));
+                                    }
+                                    for (const port::Message& e : t.errors()) error(e.line, e.text);
+                                    t.clearMessages();
+                                  });
     for (std::size_t i = 0; i < kFooterLines; ++i) {
       if (text || i < kProgramTextFooterLines) put(std::string(kFooter[i]), 0);
     }

@@ -13,8 +13,10 @@
 #include "calc/free_name.h"
 #include "calc/models.h"
 #include "convert/conversion_drive.h"
+#include "convert/diagnostic.h"
 #include "passes/menu_converter.h"
 #include "passes/source_map.h"
+#include "port/rule.h"
 #include "port/translation.h"
 
 namespace quorlen {
@@ -50,6 +52,11 @@ inline bool isMenu(std::string_view statement) {
 
 // A statement without the tabs and spaces in front of it: indentation never changes a program,
 // and an indented If, Then or End is the block it is unindented.
+// The translation's message as a message of the convert command.
+inline Diagnostic diagnosticOf(const port::Message& m, bool isNote = false) {
+  return Diagnostic{m.line, false, m.text, isNote, false, std::string(port::rule(m.rule).name)};
+}
+
 inline std::string_view unindented(std::string_view statement) {
   while (!statement.empty() && (statement.front() == ' ' || statement.front() == '\t')) {
     statement.remove_prefix(1);

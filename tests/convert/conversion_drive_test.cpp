@@ -89,9 +89,9 @@ TEST(DiagnosticSpool, GivesBackWhatItTookPastMemoryInOrder) {
       100);
   std::vector<Diagnostic> added;
   for (long i = 0; i < 20000; ++i) {
-    added.push_back(Diagnostic{i, i % 3 == 0,
-                               "text " + std::string(static_cast<std::size_t>(i % 7), 'x'),
-                               i % 4 == 0, i % 5 == 0});
+    added.push_back(
+        Diagnostic{i, i % 3 == 0, "text " + std::string(static_cast<std::size_t>(i % 7), 'x'),
+                   i % 4 == 0, i % 5 == 0, std::string(static_cast<std::size_t>(i % 6), 'r')});
     spool.add(added.back());
   }
   EXPECT_EQ(files, 1);
@@ -104,6 +104,7 @@ TEST(DiagnosticSpool, GivesBackWhatItTookPastMemoryInOrder) {
     EXPECT_EQ(d.text, added[n].text);
     EXPECT_EQ(d.isNote, added[n].isNote);
     EXPECT_EQ(d.aboutTarget, added[n].aboutTarget);
+    EXPECT_EQ(d.rule, added[n].rule);
   }
   EXPECT_EQ(n, added.size());
 }

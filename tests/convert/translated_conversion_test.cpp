@@ -27,7 +27,7 @@ std::vector<std::string> messages(const ConvertOutcome& c) {
                   (d.isError  ? " error: "
                    : d.isNote ? " note: "
                               : " warning: ") +
-                  d.text);
+                  shownText(d));
   }
   return out;
 }
@@ -65,8 +65,7 @@ TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLinesOrMended) {
   const Case cases[] = {
       {{"ClrHome", "If A=1:Then", "Disp 1", "For(I,1,2)", "Repeat K"},
        {"2 error: If … Then is never closed: add an End",
-        "4 error: For( is never closed: add an End",
-        "5 error: Repeat is never closed: add an End"},
+        "4 error: For( is never closed: add an End", "5 error: Repeat is never closed: add an End"},
        {"2 warning: the If … Then on line 2 is never closed: closed at the end of the program "
         "(line 5) after a Return [repair]",
         "4 warning: the For( on line 4 is never closed: closed at the end of the program (line 5) "
@@ -93,8 +92,8 @@ TEST(TranslatedConversion, UnbalancedBlocksAreErrorsOnTheirLinesOrMended) {
       std::vector<std::string> repairs;
       for (const Diagnostic& d : t.diagnostics) {
         if (d.isError) errors.push_back(std::to_string(d.line) + " error: " + d.text);
-        if (d.text.ends_with("[repair]")) {
-          repairs.push_back(std::to_string(d.line) + " warning: " + d.text);
+        if (d.rule == "repair") {
+          repairs.push_back(std::to_string(d.line) + " warning: " + shownText(d));
         }
       }
       EXPECT_EQ(errors.empty() ? repairs : errors, c.translated);
@@ -232,7 +231,7 @@ TEST(TranslatedConversion, OnADriveAgreesWithMemory) {
            (d.isError  ? "e"
             : d.isNote ? "n"
                        : "w") +
-           (d.aboutTarget ? "t " : " ") + d.text;
+           (d.aboutTarget ? "t " : " ") + shownText(d);
   };
   for (const std::vector<std::string>& lines : programs) {
     for (const TargetKind kind : {TargetKind::kText, TargetKind::kTi89Program}) {
