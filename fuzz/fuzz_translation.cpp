@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/channels.h"
 #include "base/drive.h"
 #include "base/errors.h"
 #include "base/keys.h"
@@ -96,23 +97,16 @@ std::optional<std::string> interactiveTarget(const std::string& source) {
   return drive.files["OUT.txt"];
 }
 
-// The source line `line` (1-based) of a program text as the splitter reads it: a carriage
-// return ends a line and takes a line feed behind it, a line feed takes a carriage return behind
-// it, byte 0 is dropped and byte 26 ends the text.
+// The source line `line` (1-based) of a program text as the splitter reads it, through the
+// channels' own reading of source lines; "" past the end.
 std::string sourceLine(std::string_view text, long line) {
-  text = text.substr(0, text.find('\x1A'));
-  long at = 1;
+  MemoryDrive drive;
+  drive.files["LINES.txt"] = std::string(text);
+  Channels channels(drive);
+  channels.openInput("LINES.txt", 1);
   std::string out;
-  for (std::size_t i = 0; i < text.size() && at <= line; ++i) {
-    const char b = text[i];
-    if (b == '\r' || b == '\n') {
-      const char pair = b == '\r' ? '\n' : '\r';
-      if (i + 1 < text.size() && text[i + 1] == pair) ++i;
-      ++at;
-    } else if (at == line && b != '\0') {
-      out += b;
-    }
-  }
+  for (long at = 1; at <= line && !channels.atEnd(1); ++at) out = channels.readSourceLine(1);
+  channels.closeAll();
   return out;
 }
 

@@ -306,11 +306,29 @@ std::string Channels::readUntilLineEnd(long n, bool lineFeedEnds) {
       return line;
     }
     if (b == kLineFeed && lineFeedEnds) {
-      // A line feed ends the line, with a carriage return right behind it: the line ends CR LF
-      // and LF CR are one end each, and any other carriage return or line feed ends a line of
-      // its own (so a carriage return after LF CR ends an empty line).
       ++c.pos;
-      if (refill(c) && c.buffer[c.pos] == kCarriageReturn) ++c.pos;
+      // What readLine would do with the bytes behind the line feed decides what goes with it: a
+      // carriage return right behind it would stay in the line (so it belongs to this end);
+      // behind dropped zero bytes it would end the line itself, with its own line feed.
+      bool skippedZero = false;
+      while (refill(c) && c.buffer[c.pos] == 0) {
+        ++c.pos;
+        skippedZero = true;
+      }
+      if (refill(c) && c.buffer[c.pos] == kCarriageReturn) {
+        ++c.pos;
+        if (skippedZero) {
+          if (refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+        } else {
+          // readLine keeps that carriage return in its line; one behind it (zeros dropped)
+          // ends that line, which then has nothing left after this piece.
+          while (refill(c) && c.buffer[c.pos] == 0) ++c.pos;
+          if (refill(c) && c.buffer[c.pos] == kCarriageReturn) {
+            ++c.pos;
+            if (refill(c) && c.buffer[c.pos] == kLineFeed) ++c.pos;
+          }
+        }
+      }
       return line;
     }
     if (b != 0) take(data + c.pos, 1);

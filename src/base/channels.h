@@ -51,10 +51,9 @@ class Channels {
   void closeAll();
   bool atEnd(long n);
   std::string readLine(long n);
-  // readLine for program text that may have Unix line ends: a line ends at a carriage return,
-  // which takes a line feed right behind it, and at a line feed, which takes a carriage return
-  // right behind it (CR LF and LF CR are one line end, CR and LF alone one each). A byte 0 is
-  // dropped, a byte 26 ends the text. Each line has the string limit to itself.
+  // readLine for program text that may have Unix line ends: a line feed that readLine would keep
+  // in the line ends it instead (with a carriage return right behind it). The result equals
+  // readLine's line cut at each such line feed, but each piece has the string limit to itself.
   std::string readSourceLine(long n);
   void writeText(long n, std::string_view s);
   void writeLine(long n, std::string_view s);

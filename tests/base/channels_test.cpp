@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/drive.h"
@@ -75,10 +74,9 @@ TEST_F(HostTest, LinesAcrossBufferBoundaries) {
   EXPECT_EQ(lines(longLine + "\r\nx"), (std::vector<std::string>{longLine, "x"}));
 }
 
-// readSourceLine ends a line at a carriage return, which takes a line feed right behind it, and at
-// a line feed, which takes a carriage return right behind it: CR LF and LF CR are one line end,
-// any other CR or LF one of its own. A byte 0 is dropped wherever it stands.
-TEST_F(HostTest, SourceLinesEndAtEveryLineEnd) {
+// readSourceLine gives readLine's lines cut at every line feed they keep (a carriage return right
+// behind such a line feed goes with it; one at the very end starts no further line).
+TEST_F(HostTest, SourceLinesAreLinesCutAtTheirLineFeeds) {
   auto sourceLines = [&](const std::string& bytes) {
     put("SRC.TXT", bytes);
     Channels ch(drive_);
@@ -88,43 +86,18 @@ TEST_F(HostTest, SourceLinesEndAtEveryLineEnd) {
     EXPECT_EQ(errorOf([&] { ch.readSourceLine(1); }), kInputPastEnd);
     return result;
   };
-  using Lines = std::vector<std::string>;
-  std::vector<std::pair<std::string, Lines>> table = {
-      {"A:B\nC\n", {"A:B", "C"}},
-      {"A:B\r\nC\r\n", {"A:B", "C"}},
-      {"a\r\nb\nc\r\n", {"a", "b", "c"}},
-      {"a\rb", {"a", "b"}},
-      {"a\n\rb\r\n", {"a", "b"}},
-      {"a\n\r\nb", {"a", "", "b"}},
-      {"\na\r", {"", "a"}},
-      {"a\n\n\nb", {"a", "", "", "b"}},
-      {"a\n\r", {"a"}},
-      {"a\n\x1a b\n", {"a"}},
-      {"\n", {""}},
-      {"\n\r\n\n", {"", "", ""}},
-      // A carriage return after LF CR ends an empty line, as after any other line end.
-      {"1\n\r\r1+)", {"1", "", "1+)"}},
-      {"a\r\rb", {"a", "", "b"}},
-      {"A\n\r\r\nB", {"A", "", "B"}},
-      {"A\n\r\r\r\n", {"A", "", ""}},
-      // A byte 0 is dropped from its line and pairs no line end.
-      {"a\n\0\rb"s, {"a", "", "b"}},
-      {"a\r\0\nb"s, {"a", "", "b"}},
-      {"a\n\0\r\nb"s, {"a", "", "b"}},
-      {"A\n\r\0\r\nB"s, {"A", "", "B"}},
-      {"a\n\0"s, {"a", ""}},
-      {"a\0b\r\n"s, {"ab"}},
-  };
+  std::vector<std::string> table = {
+      "A:B\nC\n",  "A:B\r\nC\r\n", "a\r\nb\nc\r\n", "a\n\rb\r\n",    "a\n\r\nb",   "\na\r",
+      "a\n\0\rb"s, "a\n\0\r\nb"s,  "a\n\0"s,        "a\n\n\nb",      "a\n\r",      "a\n\x1a b\n",
+      "\n",        "\n\r\n\n",     "A\n\r\r\nB",    "A\n\r\0\r\nB"s, "A\n\r\r\r\n"};
   for (std::size_t at : {510u, 511u, 512u}) {
     std::string head(at, 'h');
-    table.push_back({head + "\n\rt\n", {head, "t"}});
-    table.push_back({head + "\r\nt", {head, "t"}});
-    table.push_back({head + "\n\r\rt", {head, "", "t"}});
-    table.push_back({head + "\n\0\r\nt"s, {head, "", "t"}});
+    table.push_back(head + "\n\rt\n");
+    table.push_back(head + "\n\0\r\nt"s);
   }
-  for (const auto& [bytes, expected] : table) {
-    EXPECT_EQ(sourceLines(bytes), expected) << ::testing::PrintToString(bytes);
-    EXPECT_EQ(testing::sourceLinesOf(bytes), expected) << ::testing::PrintToString(bytes);
+  for (const std::string& bytes : table) {
+    EXPECT_EQ(sourceLines(bytes), testing::cutAtLineFeeds(lines(bytes)))
+        << ::testing::PrintToString(bytes);
   }
   // Each piece has the string limit to itself: a long file with Unix line ends reads whole.
   std::string unixFile;

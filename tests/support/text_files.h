@@ -30,29 +30,26 @@ inline std::vector<std::string> linesOf(std::string_view bytes) {
   return lines;
 }
 
-// The source lines of program text, read byte by byte: a carriage return ends a line and takes a
-// line feed right behind it, a line feed ends one and takes a carriage return right behind it; a
-// byte 0 is dropped and a byte 26 ends the text. A line end at the very end starts no further line.
-inline std::vector<std::string> sourceLinesOf(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char b = bytes[i];
-    if (b == '\r' || b == '\n') {
-      const char pair = b == '\r' ? '\n' : '\r';
-      if (i + 1 < bytes.size() && bytes[i + 1] == pair) ++i;
-      lines.push_back(line);
-      line.clear();
-      open = false;
-    } else {
-      if (b != '\0') line += b;
-      open = true;
+// Lines as readLine gives them, cut at each line feed that they keep: a carriage return right
+// behind such a line feed goes with it, and one at the very end of a line starts no further piece.
+// This is how program text with Unix line ends reads.
+inline std::vector<std::string> cutAtLineFeeds(const std::vector<std::string>& lines) {
+  std::vector<std::string> pieces;
+  for (std::string_view line : lines) {
+    while (true) {
+      std::size_t lf = line.find('\n');
+      if (lf == std::string_view::npos) {
+        pieces.emplace_back(line);
+        break;
+      }
+      pieces.emplace_back(line.substr(0, lf));
+      std::size_t next = lf + 1;
+      if (next < line.size() && line[next] == '\r') ++next;
+      if (next == line.size()) break;
+      line.remove_prefix(next);
     }
   }
-  if (open) lines.push_back(line);
-  return lines;
+  return pieces;
 }
 
 }  // namespace quorlen::testing
