@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOptions options;
   options.keys = g.keys;
   options.seed = seed;
-  options.steps = 5000;
+  // A thousand TI-83 Plus steps keep a run of the translation (60 times as many, for a program
+  // that loops without waiting, such as one that grows a string) within the fuzzer's memory and
+  // time under the sanitizers.
+  options.steps = 1000;
   const Verdict v = checkProgram(g.program, options);
   if (v.kind == Verdict::Kind::kDifferent && !v.warned) {
     std::fprintf(stderr, "%s\n%s\n", g.program.c_str(), v.report.c_str());
